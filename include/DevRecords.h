@@ -92,7 +92,7 @@ struct DEVPARMS {
     static constexpr size_t kAdapterNumber = 4, kMakerId = 10, kDeviceId = 12, kDataWidthBits = 14,
                             kNumSectors = 20, kPinCount = 24, kSupply1 = 26, kSupply2 = 28, kSupply3 = 30,
                             kErasePollCount = 36, kProgPollCount = 40, kBbmarkPosition = 48,
-                            kNandFlagsA = 52, kNandFlagsB = 56, kNandFlagsC = 60, kReserved = 64;
+                            kNandFlagsA = 52, kNandFlagsB = 56, kNandFlagsC = 60;
     static constexpr uint32_t kBbmarkGiven = 0x8000; // m_bbmark_position: bits 0-7 hold the offset
 
     uint8_t bytes[kSize];
