@@ -1,0 +1,24 @@
+// The 3-byte Hamming ECC of a 512-byte sector (18 line and 6 column
+// parities, in the byte layout of Samsung's 512-byte NAND ECC) that the table
+// and file-system schemes write into spare areas.
+#pragma once
+
+#include <cstdint>
+
+// The result of EccGen3 and make_ecc_512, overwritten by every call.
+extern unsigned char ecc_gen[3];
+
+// The code of the 512 bytes at sector into ecc_gen, each byte inverted when
+// complement is set.
+void EccGen3(const unsigned char* sector, bool complement);
+
+// The plain code of the sector read as 32-bit little-endian words: byte k
+// counts as byte k ^ 3. Into ecc_gen.
+void make_ecc_512(const unsigned char* sector);
+
+// The inverted code into out[0..2]; ecc_gen is left alone.
+void EccGen_S(const unsigned char* sector, unsigned char* out);
+
+// Splits 256 16-bit words, each taken low byte first, into their odd bits
+// (odd[i] bit n = bit 2n + 1) and even bits (even[i] bit n = bit 2n).
+void stream_split(const uint16_t* words, unsigned char* odd, unsigned char* even);

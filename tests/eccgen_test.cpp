@@ -1,0 +1,148 @@
+// The sector ECC against known codes: the published vectors and codes that
+// tools/ecc_vectors.py computed from the parity definitions one bit at a time.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "bbm/EccGen.h"
+
+namespace {
+
+using Sector = std::vector<unsigned char>;
+using Code = std::array<unsigned char, 3>;
+
+Sector Zeros() { return Sector(512, 0x00); }
+
+Sector With(std::initializer_list<std::pair<int, unsigned char>> bytes)
+{
+    Sector d = Zeros();
+    for (auto [at, value] : bytes)
+        d[at] = value;
+    return d;
+}
+
+// Byte i is bits 16-23 of the (i+1)-th state of the 31-bit LCG from seed.
+Sector Lcg(uint32_t seed)
+{
+    Sector d;
+    uint32_t x = seed;
+    for (int i = 0; i < 512; ++i) {
+        x = (x * 1103515245u + 12345u) & 0x7FFFFFFFu;
+        d.push_back(static_cast<unsigned char>(x >> 16));
+    }
+    return d;
+}
+
+Code Gen3(const Sector& d, bool complement)
+{
+    EccGen3(d.data(), complement);
+    return {ecc_gen[0], ecc_gen[1], ecc_gen[2]};
+}
+
+Code Make512(const Sector& d)
+{
+    make_ecc_512(d.data());
+    return {ecc_gen[0], ecc_gen[1], ecc_gen[2]};
+}
+
+struct Vector {
+    const char* name;
+    Sector sector;
+    Code plain;
+    Code inverted;
+    Code words;
+};
+
+std::vector<Vector> Vectors()
+{
+    Sector abc = Zeros();
+    std::memcpy(abc.data(), "abc", 3);
+    return {
+        {"abc", abc, {0x03, 0x00, 0x3C}, {0xFC, 0xFF, 0xC3}, {0x03, 0x00, 0x3C}},
+        {"byte0_01", With({{0, 0x01}}), {0x55, 0x55, 0x55}, {0xAA, 0xAA, 0xAA}, {0x5A, 0x55, 0x55}},
+        {"byte511_80", With({{511, 0x80}}), {0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55}, {0xA5, 0xAA, 0xAA}},
+        {"erased", Sector(512, 0xFF), {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00}},
+        {"zeros", Zeros(), {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00}},
+        {"byte1_01", With({{1, 0x01}}), {0x56, 0x55, 0x55}, {0xA9, 0xAA, 0xAA}, {0x59, 0x55, 0x55}},
+        {"byte256_10", With({{256, 0x10}}), {0x55, 0x55, 0x96}, {0xAA, 0xAA, 0x69}, {0x5A, 0x55, 0x96}},
+        {"byte300_07", With({{300, 0x07}}), {0xA5, 0x59, 0x6A}, {0x5A, 0xA6, 0x95}, {0xAA, 0x59, 0x6A}},
+        {"two_bytes", With({{77, 0x01}, {402, 0x80}}), {0xFF, 0xF3, 0xFF}, {0x00, 0x0C, 0x00}, {0xFF, 0xF3, 0xFF}},
+        {"lcg4", Lcg(4), {0x69, 0xAA, 0x55}, {0x96, 0x55, 0xAA}, {0x66, 0xAA, 0x55}},
+        {"lcg12345", Lcg(12345), {0x03, 0xF3, 0xC3}, {0xFC, 0x0C, 0x3C}, {0x03, 0xF3, 0xC3}},
+    };
+}
+
+TEST(EccGen, CodesMatchTheVectors)
+{
+    for (const Vector& v : Vectors()) {
+        SCOPED_TRACE(v.name);
+        EXPECT_EQ(Gen3(v.sector, false), v.plain);
+        EXPECT_EQ(Gen3(v.sector, true), v.inverted);
+        EXPECT_EQ(Make512(v.sector), v.words);
+        Code out{};
+        EccGen_S(v.sector.data(), out.data());
+        EXPECT_EQ(out, v.inverted);
+    }
+}
+
+// A decoder finds a flipped bit at (k, j) because exactly one parity of each
+// of the twelve pairs changes: the odd one for each set bit of k and j.
+TEST(EccGen, SingleBitFlipChangesOneParityOfEveryPair)
+{
+    const Sector base = Lcg(99);
+    const Code good = Gen3(base, false);
+    const std::pair<int, int> flips[] = {{0, 0}, {1, 7}, {255, 3}, {256, 4}, {300, 5}, {511, 7}, {170, 1}, {85, 6}};
+    for (auto [k, j] : flips) {
+        SCOPED_TRACE(testing::Message() << "byte " << k << " bit " << j);
+        Sector d = base;
+        d[k] ^= static_cast<unsigned char>(1 << j);
+        const Code bad = Gen3(d, false);
+        const uint32_t diff = static_cast<uint32_t>((good[0] ^ bad[0]) | (good[1] ^ bad[1]) << 8 | (good[2] ^ bad[2]) << 16);
+        EXPECT_EQ(std::popcount(diff), 12);
+        // Line pair m sits in bits 2m and 2m+1; column pair c in bits 18+2c, 19+2c.
+        for (int m = 0; m < 9; ++m)
+            EXPECT_EQ(diff >> (2 * m) & 3, (k >> m & 1) ? 2u : 1u) << "line pair " << m;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(diff >> (18 + 2 * c) & 3, (j >> c & 1) ? 2u : 1u) << "column pair " << c;
+    }
+}
+
+TEST(EccGen, ResultHoldsOnlyTheLastCall)
+{
+    EccGen3(Lcg(4).data(), false);
+    EccGen3(With({{0, 0x01}}).data(), true);
+    EXPECT_EQ((Code{ecc_gen[0], ecc_gen[1], ecc_gen[2]}), (Code{0xAA, 0xAA, 0xAA}));
+
+    EccGen3(Lcg(4).data(), false);
+    Code out{};
+    EccGen_S(With({{0, 0x01}}).data(), out.data());
+    EXPECT_EQ((Code{ecc_gen[0], ecc_gen[1], ecc_gen[2]}), (Code{0x69, 0xAA, 0x55}));
+}
+
+TEST(EccGen, StreamSplitSeparatesOddAndEvenBitsLowByteFirst)
+{
+    std::vector<uint16_t> words(256, 0);
+    words[0] = 0x0100;  // low byte first: value 0x0001, bit 0
+    words[1] = 0x0200;  // bit 1
+    words[2] = 0x0080;  // value 0x8000, bit 15
+    words[3] = 0x5500;  // value 0x0055: even bits 0, 2, 4, 6
+    words[255] = 0xFFFF;
+    std::vector<unsigned char> odd(256), even(256);
+    stream_split(words.data(), odd.data(), even.data());
+    EXPECT_EQ(even[0], 0x01);
+    EXPECT_EQ(odd[0], 0x00);
+    EXPECT_EQ(even[1], 0x00);
+    EXPECT_EQ(odd[1], 0x01);
+    EXPECT_EQ(odd[2], 0x80);
+    EXPECT_EQ(even[2], 0x00);
+    EXPECT_EQ(even[3], 0x0F);
+    EXPECT_EQ(odd[3], 0x00);
+    EXPECT_EQ(odd[255], 0xFF);
+    EXPECT_EQ(even[255], 0xFF);
+    EXPECT_EQ(odd[4], 0x00);
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <numeric>
+
+#include "sim/host/FixedHostHardware.h"
+#include "sim/host/Host.h"
+
+namespace {
+
+using sim::Host;
+
+// A bus whose every address is a plain 16-bit register.
+class TestBus : public Bus {
+public:
+    uint8_t Read8(uint32_t) override { return 0; }
+    void Write8(uint32_t, uint8_t) override {}
+    uint16_t Read16(uint32_t addr) override { return m_regs[addr]; }
+    void Write16(uint32_t addr, uint16_t value) override { m_regs[addr] = value; }
+    uint32_t Read32(uint32_t) override { return 0; }
+    void Write32(uint32_t, uint32_t) override {}
+    uint32_t ReadSpr(uint32_t) override { return 0; }
+    uint32_t MicrosecondsGet() override { return 0; }
+    void ExtIrqMask() override {}
+    void ExtIrqRestore() override {}
+
+private:
+    std::map<uint32_t, uint16_t> m_regs;
+};
+
+class HostTest : public ::testing::Test {
+protected:
+    TestBus bus;
+    sim::FixedHostHardware hardware{bus};
+    Host host{hardware};
+};
+
+TEST_F(HostTest, ImageBufGetCopiesIntoTheBufferAndAnswersTheBytesCopied)
+{
+    std::vector<uint8_t> image(100);
+    std::iota(image.begin(), image.end(), uint8_t{1});
+    host.ImageSet(image);
+    EXPECT_STREQ(host.HostStringGet(18), "100");
+    EXPECT_STREQ(host.HostStringGet(19), "");
+
+    struct Case {
+        uint32_t offset, length, copied;
+    };
+    for (const Case& c : {Case{0, 10, 10}, Case{90, 10, 10}, Case{95, 10, 5}, Case{99, 1, 1}, Case{100, 10, 0},
+                          Case{1000, 10, 0}, Case{0, 0, 0}, Case{0xFFFFFFF0u, 0x20, 0}}) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " length " << c.length);
+        std::vector<uint8_t> buffer(16, 0xEE);
+        unsigned char* dest = buffer.data();
+        ASSERT_EQ(host.ImageBufGet(c.offset, &dest, c.length), c.copied);
+        EXPECT_EQ(dest, buffer.data()) << "the caller's pointer moved";
+        for (uint32_t i = 0; i < buffer.size(); ++i)
+            EXPECT_EQ(buffer[i], i < c.copied ? image[c.offset + i] : 0xEE) << "byte " << i;
+    }
+}
+
+TEST_F(HostTest, FeatureLookupLeavesTheValueUntouchedWhenAbsent)
+{
+    host.FeatureSet("Bad block handling type", 0x58);
+    uint32_t value = 1234;
+    EXPECT_EQ(host.SpecialFeatureGet("Spare area", &value), 0);
+    EXPECT_EQ(value, 1234u);
+    EXPECT_NE(host.SpecialFeatureGet("Bad block handling type", &value), 0);
+    EXPECT_EQ(value, 0x58u);
+
+    host.FeatureTextSet("EPIAInf1", "abc");
+    char own[257] = "caller's own";
+    char* text = own;
+    EXPECT_NE(host.SpecialFeatureIndexGet("EPIAInf1", &text), 0);
+    ASSERT_NE(text, own);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(std::count(text + 3, text + 252, '\0'), 249) << "252 readable bytes, zero after the text";
+
+    text = own;
+    EXPECT_EQ(host.SpecialFeatureIndexGet("EPIAInf2", &text), 0);
+    EXPECT_EQ(std::count(text, text + 252, '\0'), 252) << "an absent text reads as empty";
+}
+
+TEST_F(HostTest, BlockSelectionsAreSeparateAndChangeAtOnce)
+{
+    EXPECT_TRUE(host.BlockSelectedGet(0, 7) && host.BlockSelectedGet(1, 7)) << "all blocks selected at the start";
+    host.BlockFlagSet(1, 7, 0);
+    EXPECT_FALSE(host.BlockSelectedGet(1, 7));
+    EXPECT_TRUE(host.BlockSelectedGet(0, 7)) << "the erase selection is its own";
+    EXPECT_TRUE(host.BlockSelectedGet(1, 8));
+    host.BlockFlagSet(1, 7, 1);
+    host.BlockFlagSet(0, 2047, 0);
+    host.BlockFlagsApply();
+    EXPECT_TRUE(host.BlockSelectedGet(1, 7));
+    EXPECT_FALSE(host.BlockSelectedGet(0, 2047));
+    EXPECT_EQ(host.BlockFlagBatches(), 1u);
+    EXPECT_THROW(host.BlockSelectedGet(2, 0), sim::HostFault);
+}
+
+TEST_F(HostTest, SocketsStartEnabledInTheActiveMask)
+{
+    EXPECT_EQ(hardware.ActiveDutMask(), 0xF);
+    host.SocketsPopulatedSet({1, 4});  // DUTs 4 and 1
+    EXPECT_EQ(hardware.ActiveDutMask(), 0b1001);
+    EXPECT_EQ(host.SocketActiveGet(2), 0);
+    host.SocketStateSet(4, 1);
+    EXPECT_EQ(hardware.ActiveDutMask(), 0b0001);
+    EXPECT_EQ(host.SocketActiveGet(1), 0);
+    host.SocketStateSet(1, 1);
+    EXPECT_EQ(hardware.ActiveDutMask(), 0b1001);
+    host.SocketStateSet(1, 2);
+    EXPECT_EQ(hardware.ActiveDutMask(), 0b1001) << "an empty socket stays off";
+    EXPECT_THROW(host.SocketStateSet(1, 5), sim::HostFault);
+}
+
+TEST_F(HostTest, MiscompareFailsSocketsForTheJobAndAnswersByPolicy)
+{
+    struct Case {
+        Host::MiscomparePolicy policy;
+        int firstAnswer, lastAnswer;
+    };
+    for (const Case& c : {Case{Host::MiscomparePolicy::GoOnWhileSocketLeft, 1, 0},
+                          Case{Host::MiscomparePolicy::AlwaysStop, 0, 0},
+                          Case{Host::MiscomparePolicy::AlwaysGoOn, 1, 1}}) {
+        SCOPED_TRACE(static_cast<int>(c.policy));
+        TestBus bus;
+        sim::FixedHostHardware hardware(bus);
+        Host host(hardware);
+        host.MiscomparePolicySet(c.policy);
+
+        // DUT 1 is socket 4; bits 4-7 (sequencer time-outs) fail no DUT.
+        EXPECT_EQ(host.MiscompareReport(AlgorithmTypes::READ, 0xF1, 0, 1), c.firstAnswer);
+        EXPECT_EQ(hardware.ActiveDutMask(), 0b1110);
+        EXPECT_TRUE(host.SocketFailed(4));
+        EXPECT_FALSE(host.SocketFailed(3));
+        EXPECT_EQ(host.SocketActiveGet(4), 0);
+        host.SocketStateSet(1, 4);
+        EXPECT_EQ(hardware.ActiveDutMask(), 0b1110) << "a failed socket stays failed";
+        EXPECT_EQ(host.SocketActiveGet(4), 0);
+
+        EXPECT_EQ(host.MiscompareReport(AlgorithmTypes::PROGRAM, 0b1110, 0x5003, 0xAB), c.lastAnswer);
+        EXPECT_EQ(hardware.ActiveDutMask(), 0);
+        ASSERT_EQ(host.Miscompares().size(), 2u);
+        EXPECT_EQ(host.Miscompares()[1].address, 0x5003u);
+        EXPECT_EQ(host.Miscompares()[1].value, 0xAB);
+    }
+}
+
+TEST_F(HostTest, BuffersAreAccountedForAndNullCanBeInjected)
+{
+    host.BufAllocFailAt(3);
+    void* a = host.BufAlloc(64);
+    void* b = host.BufAlloc(0);
+    EXPECT_EQ(host.BufAlloc(64), nullptr);
+    void* d = host.BufAlloc(4096);
+    ASSERT_TRUE(a && b && d);
+    std::memset(d, 0xFF, 4096);
+    EXPECT_EQ(host.LiveBuffers(), 3u);
+
+    host.BufFree(a);
+    host.BufFree(a);
+    int own = 0;
+    host.BufFree(&own);
+    EXPECT_EQ(host.BadFrees(), 2u);
+    host.BufFree(b);
+    EXPECT_EQ(host.LiveBuffers(), 1u) << "one buffer leaked";
+    host.BufFree(d);
+    EXPECT_EQ(host.LiveBuffers(), 0u);
+}
+
+TEST_F(HostTest, AnErrorReportEndsTheOperationAtTheHostBoundary)
+{
+    bool after = false;
+    const sim::OperationOutcome failed = host.RunOperation("Erase", [&] {
+        host.ErrorReport(33, 120, "include/FlashAlg", nullptr);
+        after = true;
+        return 0;
+    });
+    EXPECT_FALSE(after) << "ErrorReport returned to the operation";
+    EXPECT_FALSE(failed.result);
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->code, 33u);
+    EXPECT_EQ(failed.error->line, 120);
+    EXPECT_EQ(failed.error->file, "include/FlashAlg");
+    EXPECT_EQ(failed.error->text, "");
+
+    const sim::OperationOutcome passed = host.RunOperation("BlankCheck", [] { return 3; });
+    EXPECT_EQ(passed.result, 3);
+    EXPECT_FALSE(passed.error);
+    EXPECT_EQ(host.Outcomes().size(), 2u);
+    EXPECT_EQ(host.Errors().size(), 1u);
+}
+
+TEST_F(HostTest, AddressesAndRecordedEffectsReachTheProgrammer)
+{
+    EXPECT_EQ(host.HwRegAddrGet(6), sim::FixedHostHardware::kRegisterBase + 24);
+    EXPECT_EQ(host.GangSktBaseAddrGet(), sim::FixedHostHardware::kGangSocketAddress);
+    EXPECT_THROW(host.HwRegAddrGet(11), sim::HostFault);
+
+    host.Supply1Set(33, 0);
+    host.PinDrive(12, 0, 0, 0);
+    EXPECT_TRUE(hardware.Powered());
+    EXPECT_TRUE(hardware.WriteProtected());
+    host.Supply1Set(0, 0);
+    EXPECT_FALSE(hardware.Powered());
+    const std::vector<sim::HostCall> expected = {{"Supply1Set", {33, 0}}, {"PinDrive", {12, 0, 0, 0}}, {"Supply1Set", {0, 0}}};
+    EXPECT_EQ(host.Calls(), expected);
+
+    host.OperationSet(3);
+    EXPECT_EQ(*host.OperationGet(), 3u);
+    void* workspace = nullptr;
+    ASSERT_NE(host.ImageWorkspaceGet(&workspace), 0);
+    static_cast<uint8_t*>(workspace)[Host::kWorkspaceBytes - 1] = 1;
+
+    host.AbortAtPoll(2);
+    EXPECT_EQ(host.AbortPoll(), 0);
+    EXPECT_NE(host.AbortPoll(), 0);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Test vectors for the 512-byte sector Hamming ECC, computed straight from
+the bit definitions (one parity at a time, no shortcuts), for the ECC tests.
+
+Prints one line per sector: name, plain code, inverted code, and the code of
+the sector read as little-endian 32-bit words (byte k counted as k ^ 3)."""
+
+
+def parity(v):
+    return bin(v).count("1") & 1
+
+
+def code(d, index_xor=0):
+    p = [parity(d[k ^ index_xor]) for k in range(512)]  # P at counted index
+    lp = []
+    for m in range(9):
+        even = odd = 0
+        for k in range(512):
+            if k >> m & 1:
+                odd ^= p[k]
+            else:
+                even ^= p[k]
+        lp += [even, odd]
+    x = 0
+    for b in d:
+        x ^= b
+    cp = []
+    for c in range(3):
+        even = odd = 0
+        for j in range(8):
+            bit = x >> j & 1
+            if j >> c & 1:
+                odd ^= bit
+            else:
+                even ^= bit
+        cp += [even, odd]
+    b0 = sum(lp[i] << i for i in range(8))
+    b1 = sum(lp[8 + i] << i for i in range(8))
+    b2 = lp[16] | lp[17] << 1 | sum(cp[i] << (2 + i) for i in range(6))
+    return [b0, b1, b2]
+
+
+def sector(**bytes_at):
+    d = [0] * 512
+    for k, v in bytes_at.items():
+        d[int(k[1:])] = v
+    return d
+
+
+def lcg_sector(seed):
+    d, x = [], seed
+    for _ in range(512):
+        x = (x * 1103515245 + 12345) % (1 << 31)
+        d.append((x >> 16) & 0xFF)
+    return d
+
+
+def hexes(c):
+    return " ".join("%02X" % b for b in c)
+
+
+vectors = {
+    "abc": list(b"abc") + [0] * 509,
+    "d0_01": sector(d0=0x01),
+    "d511_80": sector(d511=0x80),
+    "d1_01": sector(d1=0x01),
+    "d256_10": sector(d256=0x10),
+    "d300_07": sector(d300=0x07),
+    "d77_01_d402_80": sector(d77=0x01, d402=0x80),
+    "lcg4": lcg_sector(4),
+    "lcg12345": lcg_sector(12345),
+}
+for name, d in vectors.items():
+    plain = code(d)
+    print(name, hexes(plain), hexes([~b & 0xFF for b in plain]), hexes(code(d, 3)))
