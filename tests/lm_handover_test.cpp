@@ -5,7 +5,6 @@
 #include "include/FlashAlg.h"
 #include "lm/HandOverSignal.h"
 #include "lm/LoadModule.h"
-#include "platform/LM_Phapi.h"
 #include "sim/host/Host.h"
 #include "sim/host/PlainProgrammer.h"
 #include "sim/ose/DebugOutput.h"
@@ -46,13 +45,13 @@ protected:
         TestAlgorithm::Reset();
         sim::DebugOutput::Clear();
         Bus::Install(&programmer.Bus());
-        LM_Phapi::m_initialized = false;
     }
 
     void TearDown() override
     {
         sim::LoadModuleStop();
-        EXPECT_EQ(host.LiveBuffers(), 0u);
+        EXPECT_EQ(host.LiveBuffers(), 0u) << "host buffers leaked";
+        EXPECT_EQ(host.BadFrees(), 0u);
         TestAlgorithm::Reset();
     }
 

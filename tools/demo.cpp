@@ -1,11 +1,13 @@
 // Starts the load module on the simulated OSE, performs the host's hand-over
 // and an Initialize on the simulated host, destroys the algorithm, and
-// prints what the module wrote: its debug output, the event log, the host's
-// error reports and each operation's outcome.
+// prints what the module carries and wrote: its signature block, its debug
+// output, the event log, the host's error reports and each operation's
+// outcome.
 #include <cstdio>
 #include <string>
 
 #include "include/FlashAlg.h"
+#include "lm/LoadModule.h"
 #include "sim/host/Host.h"
 #include "sim/programmer/Programmer.h"
 #include "sim/ose/DebugOutput.h"
@@ -23,6 +25,9 @@ void PrintSection(const char* title)
 
 void PrintReport(const sim::Host& host)
 {
+    PrintSection("signature block");
+    std::printf("%s\n%s\n", reinterpret_cast<const char*>(algo_signature.data()),
+                reinterpret_cast<const char*>(algo_signature.data() + 40));
     PrintSection("debug output");
     std::fputs(sim::DebugOutput::Text().c_str(), stdout);
     PrintSection("event log");
