@@ -56,6 +56,8 @@ protected:
     }
 
     PROCESS Start() { return module = sim::LoadModuleStart(); }
+    // The module has served everything sent to it so far.
+    void WaitUntilServed() { ASSERT_TRUE(sim::Kernel::WaitUntilBlocked(module, 2s)); }
 
     sim::PlainProgrammer programmer;
     sim::Host host{programmer};
@@ -88,6 +90,7 @@ TEST_F(HandOverTest, SignalThreeIsAnsweredOnlyAfterTheHostInterfaceIsSet)
     TWAlgorithm* algorithm = host.HandOver(module, 2s);
     ASSERT_NE(algorithm, nullptr);
     EXPECT_TRUE(TestAlgorithm::s_handOverReturned) << "answered before ProgApiPtrSet returned";
+    WaitUntilServed();
     EXPECT_EQ(TestAlgorithm::s_api.load(), static_cast<ProgAPI*>(&host));
     const std::string text = sim::DebugOutput::Text();
     EXPECT_EQ(text.substr(text.find(kReceived)), kReceived + kSent);
@@ -146,6 +149,7 @@ TEST_F(HandOverTest, SignalFourDestroysOnceAndIsAlwaysAnswered)
     EXPECT_EQ(TestAlgorithm::s_destroyed, 1) << "the algorithm is destroyed once";
     ASSERT_EQ(host.Errors().size(), 1u) << "a report during teardown is recorded and returns";
     EXPECT_EQ(host.Errors()[0].code, 39u);
+    WaitUntilServed();
     EXPECT_EQ(sim::Kernel::LiveBuffers(), 0u);
 }
 
@@ -157,10 +161,11 @@ TEST_F(HandOverTest, OtherSignalsAreNotedFreedAndNotAnswered)
     SendSignal(99, 4, module);
     const SIGSELECT any[] = {0};
     EXPECT_EQ(sim::Kernel::ReceiveWithin(any, 100ms), nullptr);
-    ASSERT_TRUE(host.Destroy(2s));  // served after the two before it
+    WaitUntilServed();
     EXPECT_EQ(Count(sim::DebugOutput::Text(), kUnknown), 2u);
     EXPECT_EQ(sim::Kernel::LiveBuffers(), 0u);
-    EXPECT_EQ(TestAlgorithm::s_destroyed, 1);
+    EXPECT_EQ(TestAlgorithm::s_destroyed, 0);
+    EXPECT_TRUE(host.Destroy(2s));
 }
 
 TEST_F(HandOverTest, WithoutAnAlgorithmSignalThreeIsNeverAnsweredButSignalFourIs)
@@ -170,6 +175,7 @@ TEST_F(HandOverTest, WithoutAnAlgorithmSignalThreeIsNeverAnsweredButSignalFourIs
     EXPECT_EQ(host.HandOver(module, 200ms), nullptr);
     EXPECT_TRUE(host.Destroy(2s));
     EXPECT_TRUE(host.Destroy(2s));
+    WaitUntilServed();
     const std::string text = sim::DebugOutput::Text();
     EXPECT_EQ(text.find(kUnableToCreate), 0u);
     EXPECT_EQ(Count(text, kUnknown), 1u) << "the unanswered signal 3 is served as an unknown one";
