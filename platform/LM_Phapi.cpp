@@ -149,6 +149,12 @@ void PostPieces(const char* line, size_t length)
 bool LM_Phapi::m_initialized = false;
 FlashProgAPI* LM_Phapi::m_flashapi_p = nullptr;
 
+void LM_Phapi::Preset()
+{
+    mallocInfoList.clear();
+    theLM_Phapi = Services{};
+}
+
 void LM_Phapi::LMRegisterAPI(FlashProgAPI* api)
 {
     m_flashapi_p = api;

@@ -25,6 +25,9 @@ public:
     static constexpr uint32_t kPoolAlign = alignof(std::max_align_t);
 #endif
 
+    // The file's static initialiser, run first at the module's start-up:
+    // empties the allocation list and presets the services.
+    static void Preset();
     static void LMRegisterAPI(FlashProgAPI* api);
     static void Initialize();
 
