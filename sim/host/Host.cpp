@@ -115,9 +115,11 @@ bool Host::Destroy(std::chrono::milliseconds timeout)
 
     static const SIGSELECT kAnswer[] = {1, HandOverSignal::kDestroy};
     union SIGNAL* answer = Kernel::ReceiveWithin(kAnswer, timeout);
-    m_tearingDown = false;
+    // Without an answer the module may still be tearing down: reports it
+    // makes must go on returning.
     if (!answer)
         return false;
+    m_tearingDown = false;
     m_algorithm = nullptr;
     free_buf_dbg(&answer, HOST_SIGNAL_CALL);
     return true;

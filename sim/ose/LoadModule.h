@@ -5,12 +5,16 @@
 
 namespace sim {
 
-// Starts the load module: relocates its configuration record, creates its
-// static process, runs its static initialisers and starts the process.
-// Answers the process's id.
+// Loads and starts the load module: relocates its configuration record and
+// starts the main process that the record's text names. That process runs
+// the start-up (creates the static process, runs the static initialisers,
+// starts the process) and then idles. Answers once the static process runs,
+// with its id.
 PROCESS LoadModuleStart();
-// Ends the module's process and forgets every kernel state, so that the next
-// start begins afresh.
+// The main process of the started module.
+PROCESS LoadModuleMainProcess();
+// Ends the module's processes and forgets every kernel state, so that the
+// next start begins afresh.
 void LoadModuleStop();
 
 } // namespace sim
