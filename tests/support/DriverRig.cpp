@@ -27,6 +27,11 @@ sim::ProgrammerConfig SmallConfig(uint16_t version, uint8_t revision)
 
 DriverRig::DriverRig(const sim::ProgrammerConfig& config) : programmer(config)
 {
+    Activate();
+}
+
+void DriverRig::Activate()
+{
     Bus::Install(&programmer);
     LM_Phapi::LMRegisterAPI(&host);
 }
@@ -35,8 +40,7 @@ DriverRig::DriverRig(const sim::ProgrammerConfig& config) : programmer(config)
 // and host, whichever rig was made last.
 DriverRig::~DriverRig()
 {
-    Bus::Install(&programmer);
-    LM_Phapi::LMRegisterAPI(&host);
+    Activate();
 }
 
 void DriverRig::PowerUp()
@@ -171,22 +175,50 @@ void DriverRig::AddressWords(uint32_t row, uint32_t words[5])
         words[2 + i] = ((row >> (8 * i)) & 0xFF) * 0x01010101u;
 }
 
-void DriverRig::SequencerProgramStart(uint32_t row, const uint8_t* data, bool bank)
+void DriverRig::SequencerLoad(uint32_t row, const uint8_t* data, bool bank)
 {
     uint32_t words[5];
     AddressWords(row, words);
     api.SM_SetNandAddr(words, bank);
     api.CopyData2BRAM(data, bank, PageBytes());
-    api.SM_DataWriteBuff8(PageBytes(), bank);
 }
 
-void DriverRig::SequencerCompareStart(uint32_t row, const uint8_t* data, bool bank)
+uint8_t DriverRig::SequencerProgram(const std::vector<uint32_t>& rows, const uint8_t* const* pages)
 {
-    uint32_t words[5];
-    AddressWords(row, words);
-    api.SM_SetNandAddr(words, bank);
-    api.CopyData2BRAM(data, bank, PageBytes());
-    api.SM_DataCompareBuff8(PageBytes(), bank, true);
+    api.SM_Clear();
+    api.SM_SetSwitchMask();
+    CompareSet(0xFFFF, kDataMask);
+    uint8_t result = 0;
+    bool bank = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SequencerLoad(rows[i], pages[i], bank);
+        if (i > 0)
+            result |= api.SM_ProgData_GetResult();
+        api.SM_DataWriteBuff8(PageBytes(), bank);
+        bank = !bank;
+    }
+    result |= api.SM_ProgData_GetResult();
+    api.SM_ResetSwitchMask();
+    return result;
+}
+
+uint8_t DriverRig::SequencerCompare(const std::vector<uint32_t>& rows, const uint8_t* const* pages)
+{
+    api.SM_Clear();
+    api.SM_SetSwitchMask();
+    CompareSet(0xFFFF, kDataMask);
+    uint8_t result = 0;
+    bool bank = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SequencerLoad(rows[i], pages[i], bank);
+        if (i > 0)
+            result |= api.SM_VerData_GetResult();
+        api.SM_DataCompareBuff8(PageBytes(), bank, true);
+        bank = !bank;
+    }
+    result |= api.SM_VerData_GetResult();
+    api.SM_ResetSwitchMask();
+    return result;
 }
 
 } // namespace rig

@@ -30,6 +30,8 @@ public:
     sim::Host host{programmer};
     NANDHardwareAPI api;
 
+    // Makes this rig's programmer the bus and its host the module's host.
+    void Activate();
     // Initialize and InitPins in legacy mode with the TSOP48 lines; powers
     // the sockets and drives WP high.
     void Start();
@@ -62,11 +64,13 @@ public:
     uint16_t ReadSetup(uint32_t row);
     uint16_t ComparePage(uint32_t row, const uint8_t* data);
 
-    // Sequencer path: both banks alternate as the algorithm uses them.
-    void SequencerProgramStart(uint32_t row, const uint8_t* data, bool bank);
-    void SequencerCompareStart(uint32_t row, const uint8_t* data, bool bank);
-    uint8_t SequencerProgramResult() { return api.SM_ProgData_GetResult(); }
-    uint8_t SequencerCompareResult() { return api.SM_VerData_GetResult(); }
+    // Sequencer path: the page and its address into a bank; the caller
+    // collects the run before and starts the next.
+    void SequencerLoad(uint32_t row, const uint8_t* data, bool bank);
+    // Programs the rows pipelined as the algorithm does, the banks
+    // alternating; answers the OR of the results.
+    uint8_t SequencerProgram(const std::vector<uint32_t>& rows, const uint8_t* const* pages);
+    uint8_t SequencerCompare(const std::vector<uint32_t>& rows, const uint8_t* const* pages);
 
     // The sequencer's address words for one row on every DUT.
     static void AddressWords(uint32_t row, uint32_t words[5]);
