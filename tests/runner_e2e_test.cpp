@@ -1,0 +1,194 @@
+// The job runner end to end: the built-in demo and the examples run on the
+// simulated programmer as the command line runs them, and what the report
+// says agrees with the part dumps, the bad-block lists and the read-back.
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/TempFolder.h"
+#include "tools/runner/Cli.h"
+#include "tools/runner/Image.h"
+#include "tools/runner/JobFile.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+const fs::path kExamples = fs::path(NANDJOB_SOURCE_DIR) / "examples";
+const sim::NandGeometry kGeometry = sim::NandGeometry::NAND02GW3B();
+const size_t kBlockBytes = size_t{kGeometry.pagesPerBlock} * kGeometry.PageBytes();
+
+struct Run {
+    int status;
+    std::string out;
+    std::string err;
+    json report;
+};
+
+Run RunJob(const std::vector<std::string>& args, const testsupport::TempFolder& folder)
+{
+    std::vector<std::string> command = args;
+    command.insert(command.end(), {"--output", folder.Path().string()});
+    std::ostringstream out, err;
+    Run run{runner::CliMain(command, out, err), out.str(), err.str(), {}};
+    std::ifstream report(folder / "report.json");
+    if (report)
+        run.report = json::parse(report);
+    return run;
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& file, size_t offset = 0, size_t length = SIZE_MAX)
+{
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() > length)
+        bytes.resize(length);
+    return bytes;
+}
+
+// The device block of every image block as the report places it.
+std::vector<uint32_t> Placement(const json& socket)
+{
+    std::vector<uint32_t> devices;
+    for (const json& run : socket["placement"]) {
+        EXPECT_FALSE(run["device_block"].is_null()) << run;
+        for (uint32_t i = 0; i < run["count"].get<uint32_t>(); ++i)
+            devices.push_back(run["device_block"].get<uint32_t>() + i);
+    }
+    return devices;
+}
+
+// Where the Skip scheme puts image block L: the L-th good block.
+std::vector<uint32_t> SkipPlacement(const std::vector<uint32_t>& bad, uint32_t imageBlocks)
+{
+    std::vector<uint32_t> devices;
+    for (uint32_t device = 0; devices.size() < imageBlocks; ++device)
+        if (std::find(bad.begin(), bad.end(), device) == bad.end())
+            devices.push_back(device);
+    return devices;
+}
+
+// Checks one passing socket: the report places the image blocks as the Skip
+// scheme does, and the dump holds them there, with the factory marks of the
+// bad blocks and nothing else programmed.
+void CheckSocketAgainstDump(const json& socket, const std::vector<uint8_t>& image, const fs::path& folder)
+{
+    SCOPED_TRACE("socket " + std::to_string(socket["socket"].get<int>()));
+    const auto bad = socket["factory_bad_blocks"].get<std::vector<uint32_t>>();
+    const uint32_t imageBlocks = static_cast<uint32_t>(image.size() / kBlockBytes);
+    const std::vector<uint32_t> placement = Placement(socket);
+    EXPECT_EQ(placement, SkipPlacement(bad, imageBlocks));
+
+    const fs::path dump = folder / socket["dump"].get<std::string>();
+    ASSERT_EQ(fs::file_size(dump), kBlockBytes * kGeometry.blocks);
+    for (uint32_t block = 0; block < placement.size(); ++block) {
+        const std::vector<uint8_t> expected(image.begin() + block * kBlockBytes,
+                                            image.begin() + (block + 1) * kBlockBytes);
+        EXPECT_EQ(FileBytes(dump, placement[block] * kBlockBytes, kBlockBytes), expected) << "image block " << block;
+    }
+    for (uint32_t block : bad)
+        EXPECT_NE(FileBytes(dump, block * kBlockBytes + kGeometry.mainBytes, 1).at(0), 0xFF) << "mark of " << block;
+    const uint32_t after = placement.back() + 1;
+    const std::vector<uint8_t> next = FileBytes(dump, after * kBlockBytes, kBlockBytes);
+    if (std::find(bad.begin(), bad.end(), after) == bad.end())
+        EXPECT_EQ(std::count(next.begin(), next.end(), 0xFF), static_cast<long>(kBlockBytes)) << "block " << after;
+
+    std::ifstream list(folder / socket["bad_blocks_file"].get<std::string>());
+    std::vector<uint32_t> listed{std::istream_iterator<uint32_t>(list), std::istream_iterator<uint32_t>()};
+    EXPECT_EQ(listed, bad);
+}
+
+std::vector<uint8_t> ExampleImage()
+{
+    runner::Job job;
+    job.image = kExamples / "image-3-blocks.bin";
+    job.imageLayout = runner::ImageLayout::MainOnly;
+    return runner::ImageLoad(job, kGeometry);
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!NANDJOB_DEVICE_BINDING)
+            GTEST_SKIP() << "the module has no device binding yet";
+    }
+    testsupport::TempFolder m_folder;
+};
+
+TEST(EndToEndWithoutAlgorithm, AJobCannotRunAndSaysWhy)
+{
+    if (NANDJOB_DEVICE_BINDING)
+        GTEST_SKIP() << "the module has a device binding";
+    testsupport::TempFolder folder;
+    const Run run = RunJob({"--quiet"}, folder);
+    EXPECT_EQ(run.status, runner::kExitCannotRun);
+    EXPECT_NE(run.err.find("did not answer the host's hand-over (signal 3): it has no algorithm"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::exists(folder / "debug.txt"));
+}
+
+TEST_F(EndToEnd, DemoPassesOnFourSocketsWithImageBlocksSkippingBadOnes)
+{
+    const Run run = RunJob({}, m_folder);
+    ASSERT_EQ(run.status, runner::kExitPassed) << run.out << run.err;
+    EXPECT_NE(run.out.find("RESULT: PASS, all 4 sockets passed"), std::string::npos) << run.out;
+    ASSERT_EQ(run.report["sockets"].size(), 4u);
+    const runner::Job demo = runner::DemoJob();
+    const std::vector<uint8_t> image = runner::DemoImage(demo.generatedImageBlocks, kGeometry);
+    for (const json& socket : run.report["sockets"]) {
+        EXPECT_TRUE(socket["passed"].get<bool>());
+        CheckSocketAgainstDump(socket, image, m_folder.Path());
+    }
+    for (const char* file : {"report.txt", "event-log.txt", "debug.txt"})
+        EXPECT_GT(fs::file_size(m_folder / file), 0u) << file;
+}
+
+TEST_F(EndToEnd, SkipOnFourSocketsAgreesWithTheDumps)
+{
+    const Run run = RunJob({(kExamples / "skip-4-sockets.toml").string()}, m_folder);
+    ASSERT_EQ(run.status, runner::kExitPassed) << run.out << run.err;
+    const std::vector<uint8_t> image = ExampleImage();
+    for (const json& socket : run.report["sockets"])
+        CheckSocketAgainstDump(socket, image, m_folder.Path());
+    // An earlier run's output stays unless the job allows replacing it.
+    const Run again = RunJob({(kExamples / "skip-4-sockets.toml").string()}, m_folder);
+    EXPECT_EQ(again.status, runner::kExitCannotRun);
+    EXPECT_NE(again.err.find("of an earlier run"), std::string::npos) << again.err;
+}
+
+TEST_F(EndToEnd, ReadBackGivesTheImageBack)
+{
+    const Run run = RunJob({(kExamples / "read-back.toml").string()}, m_folder);
+    ASSERT_EQ(run.status, runner::kExitPassed) << run.out << run.err;
+    EXPECT_EQ(FileBytes(m_folder / "readback.bin"), ExampleImage());
+    EXPECT_EQ(run.report["readback"], "readback.bin");
+}
+
+TEST_F(EndToEnd, InjectedProgramFailureFailsThatSocketAlone)
+{
+    const Run run = RunJob({(kExamples / "injected-failure.toml").string()}, m_folder);
+    ASSERT_EQ(run.status, runner::kExitSocketFailed) << run.out << run.err;
+    EXPECT_NE(run.out.find("RESULT: FAIL, socket 3 failed"), std::string::npos) << run.out;
+    const std::vector<uint8_t> image = ExampleImage();
+    for (const json& socket : run.report["sockets"]) {
+        if (socket["socket"] == 3) {
+            EXPECT_FALSE(socket["passed"].get<bool>());
+            EXPECT_EQ(socket["failure"]["operation"], "program") << socket;
+        } else {
+            EXPECT_TRUE(socket["passed"].get<bool>()) << socket;
+            CheckSocketAgainstDump(socket, image, m_folder.Path());
+        }
+    }
+    bool reported = false;
+    for (const json& m : run.report["miscompares"])
+        reported = reported || (m["sockets"] == json::array({3}) && m["block"] == 1 && m["page"] == 5);
+    EXPECT_TRUE(reported) << run.report["miscompares"];
+}
+
+} // namespace

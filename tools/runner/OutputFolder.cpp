@@ -1,0 +1,71 @@
+#include "tools/runner/OutputFolder.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "tools/runner/Job.h"
+
+namespace runner {
+namespace fs = std::filesystem;
+
+std::string OutputFolder::DumpName(uint32_t socket)
+{
+    return "socket" + std::to_string(socket) + ".dump";
+}
+
+std::string OutputFolder::BadBlockName(uint32_t socket)
+{
+    return "socket" + std::to_string(socket) + ".bad";
+}
+
+std::vector<std::string> OutputFolder::RunFileNames()
+{
+    std::vector<std::string> names = {kReportText, kReportJson, kEventLog, kDebug, kReadback};
+    for (uint32_t socket = 1; socket <= 4; ++socket) {
+        names.push_back(DumpName(socket));
+        names.push_back(BadBlockName(socket));
+    }
+    return names;
+}
+
+OutputFolder::OutputFolder(fs::path folder, bool overwrite) : m_folder(std::move(folder))
+{
+    const std::string where = "output folder " + m_folder.string();
+    std::error_code error;
+    fs::create_directories(m_folder, error);
+    if (error || !fs::is_directory(m_folder))
+        throw JobError(where + ": cannot be created" + (error ? ": " + error.message() : ""));
+    for (const std::string& name : RunFileNames()) {
+        const fs::path file = m_folder / name;
+        if (!fs::exists(file, error))
+            continue;
+        if (!overwrite)
+            throw JobError(where + " holds " + name +
+                           " of an earlier run: choose another folder or set overwrite = true");
+        if (!fs::remove(file, error))
+            throw JobError(where + ": cannot remove " + name + " of an earlier run: " + error.message());
+    }
+    const fs::path probe = m_folder / ".write-test";
+    const bool writable = static_cast<bool>(std::ofstream(probe));
+    fs::remove(probe, error);
+    if (!writable)
+        throw JobError(where + ": cannot be written");
+}
+
+void OutputFolder::Write(const std::string& name, const std::function<void(std::ostream&)>& writer) const
+{
+    const fs::path file = m_folder / name;
+    std::ofstream out(file, std::ios::binary);
+    if (out)
+        writer(out);
+    out.close();
+    if (!out)
+        throw JobError("cannot write " + file.string());
+}
+
+void OutputFolder::Write(const std::string& name, const std::string& text) const
+{
+    Write(name, [&](std::ostream& out) { out << text; });
+}
+
+} // namespace runner

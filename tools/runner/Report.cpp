@@ -1,0 +1,242 @@
+#include "tools/runner/Report.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace runner {
+namespace {
+
+std::string Milliseconds(uint64_t ns)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms", static_cast<double>(ns) / 1e6);
+    return text;
+}
+
+std::string ResultText(const OperationReport& op)
+{
+    if (!op.run)
+        return "not run";
+    if (op.error)
+        return "ended by an error";
+    return op.result ? std::to_string(*op.result) : "done";
+}
+
+const char* StateName(SocketState::Kind kind)
+{
+    switch (kind) {
+    case SocketState::Pass: return "pass";
+    case SocketState::Fail: return "FAIL";
+    case SocketState::NotServed: return "-";
+    }
+    return "?";
+}
+
+std::string Range(uint32_t first, uint32_t count)
+{
+    return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
+}
+
+std::string PlacementText(const std::vector<Placement>& runs)
+{
+    std::ostringstream text;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Placement& p = runs[i];
+        text << (i ? ", " : "") << Range(p.imageBlock, p.count) << " -> "
+             << (p.deviceBlock == Placement::kNotFound ? "not found" : Range(p.deviceBlock, p.count));
+    }
+    return text.str();
+}
+
+std::string Join(const std::vector<uint32_t>& values, const char* separator)
+{
+    std::ostringstream text;
+    for (size_t i = 0; i < values.size(); ++i)
+        text << (i ? separator : "") << values[i];
+    return text.str();
+}
+
+std::string List(const std::vector<uint32_t>& values)
+{
+    return values.empty() ? "none" : Join(values, ", ");
+}
+
+} // namespace
+
+bool Report::AllPassed() const
+{
+    for (const SocketReport& s : sockets)
+        if (!s.passed)
+            return false;
+    return !sockets.empty();
+}
+
+std::vector<Placement> PlacementRuns(const std::vector<uint32_t>& deviceBlockOfImageBlock)
+{
+    std::vector<Placement> runs;
+    for (uint32_t block = 0; block < deviceBlockOfImageBlock.size(); ++block) {
+        const uint32_t device = deviceBlockOfImageBlock[block];
+        if (!runs.empty()) {
+            Placement& last = runs.back();
+            const bool bothMissing = last.deviceBlock == Placement::kNotFound && device == Placement::kNotFound;
+            if (bothMissing || (last.deviceBlock != Placement::kNotFound && device == last.deviceBlock + last.count)) {
+                ++last.count;
+                continue;
+            }
+        }
+        runs.push_back({block, device, 1});
+    }
+    return runs;
+}
+
+std::string ReportText(const Report& r)
+{
+    std::ostringstream out;
+    out << "Job: " << r.job << "\n"
+        << "Device " << r.device << ", " << r.fpga << " FPGA, image of " << r.imageBlocks << " blocks ("
+        << r.imageBytes << " bytes)\n";
+    for (const auto& [name, value] : r.features)
+        out << "  \"" << name << "\" = " << value << "\n";
+
+    out << "\nOperations (result, simulated time, sockets):\n";
+    for (const OperationReport& op : r.operations) {
+        char head[96];
+        std::snprintf(head, sizeof head, "  %-12s %-18s %12s ", op.name.c_str(), ResultText(op).c_str(),
+                      op.run ? Milliseconds(op.simulatedNs).c_str() : "");
+        out << head;
+        for (const SocketState& s : op.sockets)
+            out << "  " << s.socket << " " << StateName(s.kind);
+        out << "\n";
+        if (op.error)
+            out << "      error: " << *op.error << "\n";
+        for (const SocketState& s : op.sockets)
+            if (s.kind == SocketState::Fail)
+                out << "      socket " << s.socket << ": " << s.reason << "\n";
+    }
+
+    out << "\nSockets:\n";
+    for (const SocketReport& s : r.sockets) {
+        out << "  socket " << s.socket << ": " << (s.passed ? "PASS" : "FAIL");
+        if (s.failure)
+            out << " (" << s.failure->operation << ": " << s.failure->reason << ")";
+        out << "\n      factory bad blocks: " << List(s.factoryBadBlocks) << "\n";
+        if (!s.present)
+            out << "      no part in the socket\n";
+        if (!s.placement.empty())
+            out << "      image blocks -> device blocks: " << PlacementText(s.placement) << "\n";
+    }
+
+    if (!r.errors.empty()) {
+        out << "\nError reports:\n";
+        for (const ErrorReport& e : r.errors)
+            out << "  " << e.operation << ": error " << e.code << " at " << e.file << " line " << e.line
+                << (e.text.empty() ? "" : ": " + e.text) << "\n";
+    }
+    if (!r.miscompares.empty()) {
+        out << "\nMiscompares:\n";
+        for (const MiscompareReport& m : r.miscompares) {
+            const std::string sockets = Join(m.sockets, ",");
+            char value[16];
+            std::snprintf(value, sizeof value, "0x%04X", m.value);
+            out << "  " << m.operation << " (" << m.deviceOperation << "): socket " << sockets << ", block "
+                << m.block << " page " << m.page << ", value " << value << ", host answered "
+                << (m.answer ? "go on" : "stop") << "\n";
+        }
+    }
+    for (const std::string& note : r.notes)
+        out << "Note: " << note << "\n";
+
+    out << "\nSimulated programmer time: " << Milliseconds(r.simulatedNs) << "\n";
+    if (!r.outputFolder.empty())
+        out << "Output folder: " << r.outputFolder << "\n";
+    std::vector<uint32_t> failed;
+    for (const SocketReport& s : r.sockets)
+        if (!s.passed)
+            failed.push_back(s.socket);
+    if (failed.empty())
+        out << "RESULT: PASS, all " << r.sockets.size() << " sockets passed\n";
+    else
+        out << "RESULT: FAIL, socket" << (failed.size() == 1 ? " " : "s ") << Join(failed, ", ") << " failed\n";
+    return out.str();
+}
+
+nlohmann::json ReportJson(const Report& r)
+{
+    using nlohmann::json;
+    json features = json::object();
+    for (const auto& [name, value] : r.features)
+        features[name] = value;
+
+    json operations = json::array();
+    for (const OperationReport& op : r.operations) {
+        json sockets = json::array();
+        for (const SocketState& s : op.sockets) {
+            json state = {{"socket", s.socket}, {"state", s.kind == SocketState::Pass ? "pass"
+                                                           : s.kind == SocketState::Fail ? "fail"
+                                                                                         : "not served"}};
+            if (s.kind == SocketState::Fail)
+                state["reason"] = s.reason;
+            sockets.push_back(state);
+        }
+        operations.push_back({{"name", op.name},
+                              {"run", op.run},
+                              {"result", op.result ? json(*op.result) : json(nullptr)},
+                              {"error", op.error ? json(*op.error) : json(nullptr)},
+                              {"simulated_ns", op.simulatedNs},
+                              {"sockets", sockets}});
+    }
+
+    json sockets = json::array();
+    for (const SocketReport& s : r.sockets) {
+        json placement = json::array();
+        for (const Placement& p : s.placement)
+            placement.push_back({{"image_block", p.imageBlock},
+                                 {"device_block", p.deviceBlock == Placement::kNotFound ? json(nullptr)
+                                                                                        : json(p.deviceBlock)},
+                                 {"count", p.count}});
+        sockets.push_back({{"socket", s.socket},
+                           {"present", s.present},
+                           {"passed", s.passed},
+                           {"failure", s.failure ? json{{"operation", s.failure->operation},
+                                                        {"reason", s.failure->reason}}
+                                                 : json(nullptr)},
+                           {"factory_bad_blocks", s.factoryBadBlocks},
+                           {"placement", placement},
+                           {"dump", s.dumpFile},
+                           {"bad_blocks_file", s.badBlockFile}});
+    }
+
+    json miscompares = json::array();
+    for (const MiscompareReport& m : r.miscompares)
+        miscompares.push_back({{"operation", m.operation},
+                               {"device_operation", m.deviceOperation},
+                               {"sockets", m.sockets},
+                               {"block", m.block},
+                               {"page", m.page},
+                               {"value", m.value},
+                               {"answer", m.answer}});
+    json errors = json::array();
+    for (const ErrorReport& e : r.errors)
+        errors.push_back(
+            {{"operation", e.operation}, {"code", e.code}, {"file", e.file}, {"line", e.line}, {"text", e.text}});
+
+    return {{"job", r.job},
+            {"device", r.device},
+            {"fpga", r.fpga},
+            {"image_bytes", r.imageBytes},
+            {"image_blocks", r.imageBlocks},
+            {"features", features},
+            {"operations", operations},
+            {"sockets", sockets},
+            {"miscompares", miscompares},
+            {"errors", errors},
+            {"notes", r.notes},
+            {"simulated_ns", r.simulatedNs},
+            {"readback", r.readbackFile.empty() ? json(nullptr) : json(r.readbackFile)},
+            {"passed", r.AllPassed()},
+            {"exit_status", r.ExitStatus()}};
+}
+
+} // namespace runner
