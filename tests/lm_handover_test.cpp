@@ -5,6 +5,7 @@
 #include "include/FlashAlg.h"
 #include "lm/HandOverSignal.h"
 #include "lm/LoadModule.h"
+#include "platform/LM_Phapi.h"
 #include "sim/host/Host.h"
 #include "sim/host/PlainProgrammer.h"
 #include "sim/ose/DebugOutput.h"
@@ -81,6 +82,16 @@ TEST_F(HandOverTest, StartUpCreatesTheStaticProcessUnderTheConfiguredMainProcess
 
     sim::LoadModuleStop();
     EXPECT_FALSE(sim::Kernel::Exists(module)) << "the never-ending process ends on request";
+}
+
+TEST_F(HandOverTest, StartUpRunsThePlatformPreset)
+{
+    int allocation = 0;
+    AddMallocInfo(&allocation, 7, "left over");
+    Start();
+    sim::DebugOutput::Clear();
+    DumpMallocInfo();
+    EXPECT_EQ(sim::DebugOutput::Text(), "DumpMallocInfo:\n") << "the allocation list was not emptied";
 }
 
 TEST_F(HandOverTest, SignalThreeIsAnsweredOnlyAfterTheHostInterfaceIsSet)
