@@ -1,4 +1,5 @@
 // The load module's entry: its static process and its static initialisers.
+#include "bbm/SchemeList.h"
 #include "lm/LoadModule.h"
 #include "lm/lm_alg.h"
 #include "platform/LM_Phapi.h"
@@ -20,5 +21,5 @@ const OSE_STATIC_PROCESS lm_alg_main_process = {
 void LmStaticInitialisers()
 {
     LM_Phapi::Preset();
-    // The bad-block scheme registrations follow, in file order.
+    RegisterBBSchemes();
 }

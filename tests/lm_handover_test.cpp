@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bbm/BadBlockMgr.h"
 #include "include/FlashAlg.h"
 #include "lm/HandOverSignal.h"
 #include "lm/LoadModule.h"
@@ -84,7 +85,7 @@ TEST_F(HandOverTest, StartUpCreatesTheStaticProcessUnderTheConfiguredMainProcess
     EXPECT_FALSE(sim::Kernel::Exists(module)) << "the never-ending process ends on request";
 }
 
-TEST_F(HandOverTest, StartUpRunsThePlatformPreset)
+TEST_F(HandOverTest, StartUpPresetsThePlatformAndRegistersTheSchemes)
 {
     int allocation = 0;
     AddMallocInfo(&allocation, 7, "left over");
@@ -92,6 +93,8 @@ TEST_F(HandOverTest, StartUpRunsThePlatformPreset)
     sim::DebugOutput::Clear();
     DumpMallocInfo();
     EXPECT_EQ(sim::DebugOutput::Text(), "DumpMallocInfo:\n") << "the allocation list was not emptied";
+    BadBlockMgr::QueryFn none = nullptr;
+    EXPECT_TRUE(BadBlockMgr::GetBBSchemeCallBack(0, &none)) << "scheme None is not registered";
 }
 
 TEST_F(HandOverTest, SignalThreeIsAnsweredOnlyAfterTheHostInterfaceIsSet)
