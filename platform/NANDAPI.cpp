@@ -1,15 +1,13 @@
 #include "platform/NANDAPI.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "include/ByteOrder.h"
-#if __has_include("include/DevRecords.h")
-#include "include/DevRecords.h"
-#define NANDAPI_HAVE_RECORDS 1
-#endif
 #include "include/ProgAPI.h"
 #include "include/ose.h"
 #include "platform/Bus.h"
@@ -495,17 +493,16 @@ void NANDHardwareAPI::ExtPinSet(PIN_NAME_E pin, PIN_LEVEL_E level, uint8_t duts)
 {
     if (!ExtPinsSupported())
         return;
-    uint32_t shift = 0;
-    switch (pin) {
-    case PIN_EXT_225: shift = 0; break;
-    case PIN_EXT_226: shift = 4; break;
-    case PIN_EXT_227: shift = 8; break;
-    case PIN_EXT_228: shift = 12; break;
-    case PIN_DUT_CE:
-    case PIN_EXT_4: shift = 16; break;
-    case PIN_EXT_26: shift = 20; break;
-    default: ExcErrorMsg(39, __LINE__, kFile, nullptr); break;
-    }
+    // The register's six 4-bit fields, one bit per DUT.
+    static constexpr struct {
+        PIN_NAME_E pin;
+        uint32_t shift;
+    } kFields[] = {{PIN_EXT_225, 0}, {PIN_EXT_226, 4}, {PIN_EXT_227, 8}, {PIN_EXT_228, 12},
+                   {PIN_DUT_CE, 16}, {PIN_EXT_4, 16},  {PIN_EXT_26, 20}};
+    const auto field = std::find_if(std::begin(kFields), std::end(kFields), [pin](const auto& f) { return f.pin == pin; });
+    if (field == std::end(kFields))
+        ExcErrorMsg(39, __LINE__, kFile, nullptr);
+    const uint32_t shift = field == std::end(kFields) ? 0 : field->shift;
     const uint32_t bits = uint32_t{duts} << shift;
     const uint32_t value = Read32(m_extPinReg);
     if (level == PIN_LOW)
@@ -549,7 +546,6 @@ void NANDHardwareAPI::RestoreHWDefaults()
 
 // ---- Sequencer ----
 
-#ifdef NANDAPI_HAVE_RECORDS
 void NANDHardwareAPI::SM_InitNandParameters(const NAND_API_PARMS* parms)
 {
     m_dataBusMask = 0;
@@ -597,7 +593,6 @@ void NANDHardwareAPI::SM_InitNandParameters(const NAND_API_PARMS* parms)
                   static_cast<int>(parms->uSdelayBusyPoll));
     }
 }
-#endif
 
 void NANDHardwareAPI::SM_SetNandAddr(const uint32_t* five, bool second)
 {

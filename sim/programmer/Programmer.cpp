@@ -370,8 +370,7 @@ private:
 Programmer::Programmer(const ProgrammerConfig& config)
     : m_config(config), m_present(config.socketsPresent & 0xF), m_ram(3 * kRamBytes, 0)
 {
-    for (unsigned d = 0; d < 4; ++d)
-        m_parts.push_back(std::make_unique<NandPart>(config.geometry, m_clock));
+    PartsReplace();
     const uint32_t option = 0xFFFF8000u | ((config.waitStates & 0xF) << 4);
     m_br[0] = config.boardType == 2 ? kFpgaChipSelect : kOtherChipSelect;
     m_br[1] = config.boardType == 1 ? kFpgaChipSelect : kOtherChipSelect;
@@ -387,6 +386,15 @@ Programmer::~Programmer() = default;
 void Programmer::Diagnostic(std::string text)
 {
     m_diagnostics.push_back(std::move(text));
+}
+
+void Programmer::PartsReplace()
+{
+    m_parts.clear();
+    for (unsigned d = 0; d < 4; ++d) {
+        m_parts.push_back(std::make_unique<NandPart>(m_config.geometry, m_clock));
+        m_parts.back()->WriteProtectPin(m_wpHigh);
+    }
 }
 
 void Programmer::SocketPresentSet(unsigned dut, bool present)
@@ -773,8 +781,9 @@ void Programmer::SupplySet(unsigned supply, uint16_t level)
 void Programmer::PinDrive(uint32_t pin, uint32_t level)
 {
     if (pin == 12) {
+        m_wpHigh = level != 0;
         for (auto& part : m_parts)
-            part->WriteProtectPin(level != 0);
+            part->WriteProtectPin(m_wpHigh);
     } else if (pin == 8) {
         m_ceLow = level == 0;
     }

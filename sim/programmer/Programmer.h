@@ -121,6 +121,8 @@ public:
     // The part in DUT d's socket (1 to 4), present or not.
     NandPart& Part(unsigned dut) { return *m_parts.at(dut - 1); }
     void SocketPresentSet(unsigned dut, bool present);
+    // Fresh, erased parts without faults in every socket.
+    void PartsReplace();
     bool Powered() const { return m_powered; }
 
     // Statistics.
@@ -202,6 +204,7 @@ private:
     uint8_t m_failedDuts = 0;
     bool m_powered = false;
     bool m_ceLow = false;           // PIN_DUT_CE outside legacy mode
+    bool m_wpHigh = false;
     uint32_t m_cleBit = 0x10;
     uint32_t m_aleBit = 0x20;
     uint16_t m_lastDriven = 0xFFFF;
