@@ -2,6 +2,7 @@
 #include "lm/LoadModule.h"
 #include "lm/lm_alg.h"
 #include "platform/LM_Phapi.h"
+#include "bbm/SchemeList.h"
 
 PROCESS lm_alg_main_pid = 0;
 
@@ -20,5 +21,5 @@ const OSE_STATIC_PROCESS lm_alg_main_process = {
 void LmStaticInitialisers()
 {
     LM_Phapi::Preset();
-    // The bad-block scheme registrations follow, in file order.
+    RegisterBBSchemes();
 }
