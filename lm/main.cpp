@@ -3,6 +3,7 @@
 #include "lm/LoadModule.h"
 #include "lm/lm_alg.h"
 #include "platform/LM_Phapi.h"
+#include "bbm/SchemeList.h"
 
 PROCESS lm_alg_main_pid = 0;
 
