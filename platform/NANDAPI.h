@@ -8,39 +8,9 @@
 
 #include <cstdint>
 
-class FlashProgAPI;
-struct NAND_API_PARMS;
+#include "include/DevRecords.h"
 
-// Programmer lines and NAND signals as the host names them.
-enum PIN_NAME_E : uint32_t {
-    PIN_EXT_4 = 4,
-    PIN_RD_STROBE_1 = 5,
-    PIN_WR_STROBE_1 = 6,
-    PIN_DUT_CE = 8,
-    PIN_RD_STROBE_2 = 9,
-    PIN_WR_STROBE_2 = 10,
-    PIN_WP = 12,
-    PIN_EXT_26 = 26,
-    PIN_A0 = 160,
-    PIN_A4 = 164,
-    PIN_A5 = 165,
-    PIN_A6 = 166,
-    PIN_A7 = 167,
-    PIN_A9 = 169,
-    PIN_A17 = 177,
-    PIN_A18 = 178,
-    PIN_A19 = 179,
-    PIN_A26 = 186,
-    PIN_A27 = 187,
-    PIN_A28 = 188,
-    PIN_A29 = 189,
-    PIN_A30 = 190,
-    PIN_A31 = 191,
-    PIN_EXT_225 = 225,
-    PIN_EXT_226 = 226,
-    PIN_EXT_227 = 227,
-    PIN_EXT_228 = 228,
-};
+class FlashProgAPI;
 
 enum PIN_LEVEL_E : uint32_t {
     PIN_LOW = 0,
