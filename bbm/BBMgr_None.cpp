@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "include/ProgAPI.h"
 #include "include/ose.h"
 
 BadBlockMgr* BBMgr_None::Construct(BB_SCHEME_PARAMS* params)
@@ -21,8 +20,7 @@ bool BBMgr_None::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 BBMgr_None::BBMgr_None(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset)
     : BadBlockMgr(params, bbmark_offset)
 {
-    uint32_t marker_offset = 0;
-    if (m_prog_api_p->SpecialFeatureGet("Bad Block Marker Offset", &marker_offset) == 0 || marker_offset != 1)
+    if (OptionalFeatureGet("Bad Block Marker Offset") != 1)
         return;
     if (m_page_size == 0x800)
         m_bbmark_offset = 0x30;

@@ -108,6 +108,12 @@ void BadBlockMgr::ReportError(uint32_t code, const char* text, std::source_locat
     ReportTo(m_prog_api_p, code, text, where);
 }
 
+uint32_t BadBlockMgr::OptionalFeatureGet(const char* name, uint32_t fallback) const
+{
+    uint32_t value = fallback;
+    return m_prog_api_p->SpecialFeatureGet(name, &value) != 0 ? value : fallback;
+}
+
 bool BadBlockMgr::SFValueGetPrivate(const char* name, uint32_t* value, uint16_t line, const char* file)
 {
     if (m_prog_api_p->SpecialFeatureGet(name, value) != 0)
@@ -143,10 +149,8 @@ uint16_t* BadBlockMgr::MarkProgramAlloc(uint32_t codes)
 
 void BadBlockMgr::Initialize()
 {
-    m_needed_good_blk_start = 0;
-    m_needed_good_blk_size = 0;
-    m_prog_api_p->SpecialFeatureGet(m_spec_func_needed_good_blk_start, &m_needed_good_blk_start);
-    m_prog_api_p->SpecialFeatureGet(m_spec_func_needed_good_blk_size, &m_needed_good_blk_size);
+    m_needed_good_blk_start = OptionalFeatureGet(m_spec_func_needed_good_blk_start);
+    m_needed_good_blk_size = OptionalFeatureGet(m_spec_func_needed_good_blk_size);
     if (uint64_t{m_needed_good_blk_start} + m_needed_good_blk_size > m_dev_blocks)
         ReportError(553, "NeededGoodBlock area exceeds device size.");
 

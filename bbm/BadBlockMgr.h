@@ -182,6 +182,9 @@ protected:
     BadBlockMgr(const BadBlockMgr&) = delete;
     BadBlockMgr& operator=(const BadBlockMgr&) = delete;
 
+    // An optional special feature: its value, or fallback when it is absent.
+    uint32_t OptionalFeatureGet(const char* name, uint32_t fallback = 0) const;
+
     // Error report through the host with the calling file's name and line.
     void ReportError(uint32_t code, const char* text,
                      std::source_location where = std::source_location::current()) const;
