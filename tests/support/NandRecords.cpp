@@ -60,14 +60,15 @@ NandRecords NandRecords::LargePage8(const DevParmsFields& fields)
     return r;
 }
 
-NandRecords NandRecords::TwoDies()
+NandRecords NandRecords::TwoDies(uint16_t secondDieId, bool subtractStartBlock, uint32_t flagsB)
 {
     DevParmsFields f = Base8();
-    f.nandFlagsC = 1u << NandFlagsC::NAND_DIE_COUNT_SHIFT;
+    f.nandFlagsB = flagsB;
+    f.nandFlagsC = (1u << NandFlagsC::NAND_DIE_COUNT_SHIFT) | (subtractStartBlock ? NandFlagsC::SUBTRACT_STARTBLK : 0);
     NandRecords r = LargePage8(f);
     r.dies = {
         NandDieInfo{0xDA, PIN_DUT_CE, 0, 31, {}},
-        NandDieInfo{0xDC, PIN_DUT_CE, 32, 63, {}},
+        NandDieInfo{secondDieId, PIN_DUT_CE, 32, 63, {}},
     };
     return r;
 }

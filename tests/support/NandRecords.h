@@ -29,8 +29,11 @@ struct NandRecords {
 
     // 8-bit, 2048 + 64 bytes per page like this build, 64 blocks of 4 pages.
     static NandRecords LargePage8(const DevParmsFields& changes = Base8());
-    // As LargePage8 with two dies of 32 blocks; die 1 answers device ID 0xDC.
-    static NandRecords TwoDies();
+    // As LargePage8 with two dies of 32 blocks, the second expected to answer
+    // `secondDieId`; with `subtractStartBlock` die blocks count from each
+    // die's first block.
+    static NandRecords TwoDies(uint16_t secondDieId = 0xDA, bool subtractStartBlock = false,
+                               uint32_t flagsB = NandFlagsB::NAND_RESET_BEFORE_PROGRAM);
     // 16-bit bus, 256 + 8 words per page, 32 blocks of 4 pages, small-page
     // reads, one column and three row cycles.
     static NandRecords SmallPage16();

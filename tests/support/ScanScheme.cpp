@@ -35,6 +35,14 @@ ScanScheme::ScanScheme(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset)
 {
 }
 
+void ScanScheme::BlockNumTranslate(uint32_t logical, uint32_t* phys)
+{
+    RecordingScheme::BlockNumTranslate(logical, phys);
+    const auto moved = Setup().moved.find(logical);
+    if (moved != Setup().moved.end())
+        std::copy(moved->second.begin(), moved->second.end(), phys);
+}
+
 bool ScanScheme::HasSpecialBBmark()
 {
     RecordingScheme::HasSpecialBBmark();

@@ -5,7 +5,9 @@
 // records it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct ScanSchemeSetup {
     int markBadAnswer = 2;
     int markPages = 0;
     std::vector<uint32_t> markBad[4];
+    // Device blocks per DUT of logical blocks that do not stay in place.
+    std::map<uint32_t, std::array<uint32_t, 4>> moved;
 };
 
 class ScanScheme : public RecordingScheme {
@@ -39,6 +43,7 @@ public:
 
     ScanScheme(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset);
 
+    void BlockNumTranslate(uint32_t logical, uint32_t* phys) override;
     bool HasSpecialBBmark() override;
     uint16_t* GetSpecialBBmark() override;
     BB_MARK_STYLE_E BB_QueryStyle() override;

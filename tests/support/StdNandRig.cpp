@@ -1,6 +1,7 @@
 #include "tests/support/StdNandRig.h"
 
 #include "platform/Bus.h"
+#include "platform/LM_Phapi.h"
 
 sim::ProgrammerConfig StdNandRig::WithGeometry(sim::ProgrammerConfig config, const sim::NandGeometry& geometry)
 {
@@ -22,6 +23,8 @@ StdNandRig::StdNandRig(NandRecords r, sim::ProgrammerConfig config, HostFactory 
 StdNandRig::~StdNandRig()
 {
     Destroy();
+    // The host goes with the rig: the platform services must not keep it.
+    LM_Phapi::LMRegisterAPI(nullptr);
 }
 
 void StdNandRig::Create()
