@@ -51,7 +51,8 @@ std::vector<std::string> DebugLines()
 
 class PowerUpTest : public ::testing::Test {
 protected:
-    explicit PowerUpTest(NandRecords records = NandRecords::LargePage8()) : rig(std::move(records))
+    explicit PowerUpTest(sim::ProgrammerConfig config = StdNandRig::StandardFpga())
+        : rig(NandRecords::LargePage8(), config)
     {
         RegisterBBSchemes();
         ScanScheme::Register();
@@ -78,7 +79,13 @@ protected:
     StdNandRig rig;
 };
 
-TEST_F(PowerUpTest, ScanFindsFactoryBadBlocksPerSocketAndHandsThemOverInOrder)
+// The accelerated FPGA: its timing is set at every initialisation and power-up.
+class AcceleratedPowerUpTest : public PowerUpTest {
+protected:
+    AcceleratedPowerUpTest() : PowerUpTest(sim::ProgrammerConfig{}) {}
+};
+
+TEST_F(AcceleratedPowerUpTest, ScanFindsFactoryBadBlocksPerSocketAndHandsThemOverInOrder)
 {
     // A mark that is not 0x00 is named in the debug output.
     std::vector<uint8_t> marked(2112, 0xFF);

@@ -3,6 +3,13 @@
 #include "platform/Bus.h"
 #include "platform/LM_Phapi.h"
 
+sim::ProgrammerConfig StdNandRig::StandardFpga()
+{
+    sim::ProgrammerConfig config;
+    config.fpgaVersion = 0x0100;
+    return config;
+}
+
 sim::ProgrammerConfig StdNandRig::WithGeometry(sim::ProgrammerConfig config, const sim::NandGeometry& geometry)
 {
     config.geometry = geometry;

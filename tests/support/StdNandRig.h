@@ -16,7 +16,11 @@ class StdNandRig {
 public:
     using HostFactory = std::function<std::unique_ptr<sim::Host>(sim::HostHardware&)>;
 
-    explicit StdNandRig(NandRecords records, sim::ProgrammerConfig config = {}, HostFactory makeHost = {});
+    // A programmer with the standard FPGA, whose start-up needs no self-tests.
+    static sim::ProgrammerConfig StandardFpga();
+
+    explicit StdNandRig(NandRecords records, sim::ProgrammerConfig config = StandardFpga(),
+                        HostFactory makeHost = {});
     ~StdNandRig();
     StdNandRig(const StdNandRig&) = delete;
     StdNandRig& operator=(const StdNandRig&) = delete;
