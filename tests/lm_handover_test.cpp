@@ -12,10 +12,22 @@
 #include "sim/ose/DebugOutput.h"
 #include "sim/ose/Kernel.h"
 #include "sim/ose/LoadModule.h"
+#include "lm/lm_alg.h"
 #include "tests/support/TestAlgorithm.h"
 
 using namespace std::chrono_literals;
 using testsupport::TestAlgorithm;
+
+// This program stands in for the device binding: AlgoCreate answers a test
+// algorithm or null, as the test chooses.
+TWAlgorithm* AlgoCreate()
+{
+    if (!TestAlgorithm::s_create)
+        return nullptr;
+    auto* algorithm = new TestAlgorithm;
+    TestAlgorithm::s_live = algorithm;
+    return algorithm;
+}
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "include/ProgAPI.h"
-#include "lm/lm_alg.h"
 
 namespace testsupport {
 
@@ -43,12 +42,3 @@ void TestAlgorithm::Reset()
 }
 
 } // namespace testsupport
-
-TWAlgorithm* AlgoCreate()
-{
-    if (!testsupport::TestAlgorithm::s_create)
-        return nullptr;
-    auto* algorithm = new testsupport::TestAlgorithm;
-    testsupport::TestAlgorithm::s_live = algorithm;
-    return algorithm;
-}
