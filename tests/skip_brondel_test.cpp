@@ -132,19 +132,16 @@ TEST_P(Brondel, RefusesSettingsThatTheTableOrTheDeviceCannotHold)
     for (const Case& c : {Case{1100, 0, "\"BB: max allowed\" 1100 exceeds the "},
                           Case{20, 1004, "\"device blocks offset\" 1004 leaves no room for the image"},
                           Case{20, 5000, "\"device blocks offset\" 5000 leaves no room for the image"}}) {
+        SCOPED_TRACE(c.text);
         Geometry g;
         g.maxBad = c.maxBad;
         g.devBlocks = c.maxBad > 1000 ? 2048 : 1024;
         SchemeHarness h(g);
         h.host.FeatureSet("device blocks offset", c.offset);
         SchemePtr scheme = h.Construct(GetParam().construct);
-        try {
-            scheme->Initialize();
-            ADD_FAILURE() << "no error for " << c.text;
-        } catch (const HostError& e) {
-            EXPECT_EQ(e.record.code, 553u);
-            EXPECT_EQ(e.record.text.rfind(c.text, 0), 0u) << e.record.text;
-        }
+        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text.rfind(c.text, 0), 0u) << e.text;
     }
 }
 

@@ -206,19 +206,16 @@ TEST(DpsSetup, RefusesPartsItDoesNotServe)
     for (const Case& c : {Case{16, 1024, 32, "device data width specified niether 16 nor 8!?"},
                           Case{8, 512, 16, "Pages of 528 bytes are not served: the DPS page is four sectors of 528 "
                                            "bytes"}}) {
+        SCOPED_TRACE(c.text);
         Geometry g = DpsPart();
         g.width = c.width;
         g.pageWords = c.pageWords;
         g.spareWords = c.spareWords;
         SchemeHarness h(g);
         SchemePtr scheme = h.Construct(&BBMgr_Skip_DPS::Construct);
-        try {
-            scheme->Initialize();
-            ADD_FAILURE() << "no error";
-        } catch (const HostError& e) {
-            EXPECT_EQ(e.record.code, 553u);
-            EXPECT_EQ(e.record.text, c.text);
-        }
+        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text, c.text);
     }
 }
 
@@ -232,12 +229,8 @@ TEST(DpsSetup, WithoutHostMemory)
     SchemeHarness h2(DpsPart());
     h2.host.BufAllocFailAt(3);
     SchemePtr scheme2 = h2.Construct(&BBMgr_Skip_DPS::Construct);
-    try {
-        scheme2->Initialize();
-        FAIL() << "no error";
-    } catch (const HostError& e) {
-        EXPECT_EQ(e.record.text, "Allocation of DPS Failed.");
-    }
+    const sim::ErrorRecord e = ReportedBy([&] { scheme2->Initialize(); });
+    EXPECT_EQ(e.text, "Allocation of DPS Failed.");
 }
 
 TEST(DpsSetup, AnImageOfFewerThanFourBlocksReadsNothing)

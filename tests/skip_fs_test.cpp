@@ -142,19 +142,16 @@ TEST(FileSystem, RefusesImagesAndLimitsItCannotHold)
                           Case{64, 4, 64, 553, "UBA start block is in RBA area."},
                           Case{1024, 4, 600, 553, "\"BB: max allowed\" 600 exceeds the 526 bad blocks that the table "
                                                   "page holds"}}) {
+        SCOPED_TRACE(c.text);
         Geometry g = FsPart();
         g.devBlocks = c.devBlocks;
         g.imageBlocks = c.imageBlocks;
         g.maxBad = c.maxBad;
         SchemeHarness h(g);
         SchemePtr scheme = h.Construct(&BBMgrFS::Construct);
-        try {
-            scheme->Initialize();
-            ADD_FAILURE() << "no error for " << c.text;
-        } catch (const HostError& e) {
-            EXPECT_EQ(e.record.code, c.code);
-            EXPECT_EQ(e.record.text, c.text);
-        }
+        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        EXPECT_EQ(e.code, c.code);
+        EXPECT_EQ(e.text, c.text);
     }
 }
 
@@ -175,12 +172,8 @@ TEST(FileSystem, AnImageLargerThanTheUserAreaIsError41)
             EXPECT_NO_THROW(scheme->Initialize());
             continue;
         }
-        try {
-            scheme->Initialize();
-            ADD_FAILURE() << "no error";
-        } catch (const HostError& e) {
-            EXPECT_EQ(e.record.code, 41u);
-        }
+        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        EXPECT_EQ(e.code, 41u);
     }
 }
 

@@ -87,13 +87,9 @@ TEST_P(SkipLikePlacement, APlacePastTheDeviceEndIsError40)
     SetFeatures(h.host);
     SchemePtr scheme = h.Make(GetParam().construct);
     h.PowerUp(*scheme, {{200, 0x4}, {201, 0x4}});
-    try {
-        SchemeHarness::Translate(*scheme, 254);
-        FAIL() << "no error";
-    } catch (const HostError& e) {
-        EXPECT_EQ(e.record.code, 40u);
-        EXPECT_EQ(e.record.file, GetParam().file);
-    }
+    const sim::ErrorRecord e = ReportedBy([&] { SchemeHarness::Translate(*scheme, 254); });
+    EXPECT_EQ(e.code, 40u);
+    EXPECT_EQ(e.file, GetParam().file);
 }
 
 TEST_P(SkipLikePlacement, DestructorWritesItsClassLineThenTheBaseLineAndGivesBackItsBuffers)

@@ -144,13 +144,9 @@ TEST(Quillon, RefusesALimitThatTheTablePageCannotHold)
     g.maxBad = 510;
     SchemeHarness h(g);
     SchemePtr scheme = h.Construct(&BBMgr_Skip_Quillon::Construct);
-    try {
-        scheme->Initialize();
-        FAIL() << "no error";
-    } catch (const HostError& e) {
-        EXPECT_EQ(e.record.code, 553u);
-        EXPECT_EQ(e.record.text, "\"BB: max allowed\" 510 exceeds the 509 bad blocks that the table page holds");
-    }
+    const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+    EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, "\"BB: max allowed\" 510 exceeds the 509 bad blocks that the table page holds");
 }
 
 TEST(Quillon, WithoutHostMemoryForTheTablePageIsError553)
@@ -158,13 +154,9 @@ TEST(Quillon, WithoutHostMemoryForTheTablePageIsError553)
     SchemeHarness h;
     h.host.BufAllocFailAt(3);
     SchemePtr scheme = h.Construct(&BBMgr_Skip_Quillon::Construct);
-    try {
-        scheme->Initialize();
-        FAIL() << "no error";
-    } catch (const HostError& e) {
-        EXPECT_EQ(e.record.code, 553u);
-        EXPECT_EQ(e.record.text, "Allocation of bad block table page Failed.");
-    }
+    const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+    EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, "Allocation of bad block table page Failed.");
 }
 
 } // namespace

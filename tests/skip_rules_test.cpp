@@ -24,16 +24,10 @@ Geometry Width16()
     return g;
 }
 
-HostError InitializeError(SchemeHarness& h, Construct construct)
+sim::ErrorRecord InitializeError(SchemeHarness& h, Construct construct)
 {
     SchemePtr scheme = h.Construct(construct);
-    try {
-        scheme->Initialize();
-    } catch (const HostError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return HostError(sim::ErrorRecord{0, 0, "", ""});
+    return ReportedBy([&] { scheme->Initialize(); });
 }
 
 struct MarkCase {
@@ -82,9 +76,9 @@ TEST_P(RefusedSettings, AreError553NamingTheSetting)
 {
     SchemeHarness h(GetParam().geometry);
     h.Features(GetParam().features);
-    const HostError e = InitializeError(h, GetParam().construct);
-    EXPECT_EQ(e.record.code, 553u);
-    EXPECT_EQ(e.record.text, GetParam().text);
+    const sim::ErrorRecord e = InitializeError(h, GetParam().construct);
+    EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, GetParam().text);
 }
 
 Geometry SmallPage()

@@ -104,14 +104,10 @@ TEST(SkipScheme, APlaceAtTheDeviceEndIsError40OnAnyDut)
     skip->ReportBadBlock(0x8, 60);
     skip->ReportBadBlock(0x8, 61);
     EXPECT_EQ(SchemeHarness::Translate(*skip, 61)[3], 63u);
-    try {
-        SchemeHarness::Translate(*skip, 62);
-        FAIL() << "no error";
-    } catch (const HostError& e) {
-        EXPECT_EQ(e.record.code, 40u);
-        EXPECT_EQ(e.record.text, "");
-        EXPECT_EQ(e.record.file, "BBMgr_Skip.cpp");
-    }
+    const sim::ErrorRecord e = ReportedBy([&] { SchemeHarness::Translate(*skip, 62); });
+    EXPECT_EQ(e.code, 40u);
+    EXPECT_EQ(e.text, "");
+    EXPECT_EQ(e.file, "BBMgr_Skip.cpp");
 }
 
 // A derived scheme that replaces the three-argument translation and the

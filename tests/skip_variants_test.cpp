@@ -60,13 +60,9 @@ TEST_P(MarkProgramWidths, RefuseABusWidthTheyDoNotServe)
     g.width = GetParam().width;
     SchemeHarness h(g);
     SchemePtr scheme = h.Construct(GetParam().construct);
-    try {
-        scheme->Initialize();
-        FAIL() << "no error";
-    } catch (const HostError& e) {
-        EXPECT_EQ(e.record.code, 553u);
-        EXPECT_EQ(e.record.text, GetParam().text);
-    }
+    const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+    EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -117,13 +117,9 @@ TEST_P(Zones, RefuseAPartSmallerThanOneZone)
 {
     SchemeHarness h(Zoned(1000));
     SchemePtr scheme = h.Construct(GetParam().construct);
-    try {
-        scheme->Initialize();
-        FAIL() << "no error";
-    } catch (const HostError& e) {
-        EXPECT_EQ(e.record.code, 553u);
-        EXPECT_EQ(e.record.text, "Device does not contain the correct number of blocks for this method");
-    }
+    const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+    EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, "Device does not contain the correct number of blocks for this method");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,13 +179,9 @@ TEST(FirstZoneScheme, MarkerOffset1OnSmallPagesIsRefusedAtConstruction)
     g.spareWords = 16;
     SchemeHarness h(g);
     h.host.FeatureSet("Bad Block Marker Offset", 1);
-    try {
-        h.Construct(kFirst);
-        FAIL() << "no error";
-    } catch (const HostError& e) {
-        EXPECT_EQ(e.record.code, 553u);
-        EXPECT_EQ(e.record.text, "Invalid setting for \"BB Marker Offset\"");
-    }
+    const sim::ErrorRecord e = ReportedBy([&] { h.Construct(kFirst); });
+    EXPECT_EQ(e.code, 553u);
+    EXPECT_EQ(e.text, "Invalid setting for \"BB Marker Offset\"");
 }
 
 } // namespace

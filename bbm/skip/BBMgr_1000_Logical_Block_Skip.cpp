@@ -45,7 +45,6 @@ BBMgr_1000_Logical_Block_Skip::~BBMgr_1000_Logical_Block_Skip()
     dbgprintf("BBMgr_1000_Logical_Block_Skip: dtor\n");
 }
 
-
 bool BBMgr_1000_Logical_Block_Skip::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"1000 Logical Block Skip", 0x15,

@@ -29,7 +29,6 @@ BBMgr_2_1000_LogBlock_Skip::~BBMgr_2_1000_LogBlock_Skip()
     dbgprintf("BBMgr_2_1000_LogBlock_Skip: dtor\n");
 }
 
-
 bool BBMgr_2_1000_LogBlock_Skip::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"1000 Logical Block Skip 2.0", 0x36,

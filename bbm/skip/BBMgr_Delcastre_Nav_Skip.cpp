@@ -26,23 +26,10 @@ void BBMgr_Delcastre_Nav_Skip::Initialize()
     BadBlockMgr::Initialize();
 }
 
-// Without a program the scan keeps its own mark test.
-bool BBMgr_Delcastre_Nav_Skip::HasSpecialBBmark()
-{
-    return m_pSpecialBBmark != nullptr;
-}
-
-uint16_t* BBMgr_Delcastre_Nav_Skip::GetSpecialBBmark()
-{
-    return m_pSpecialBBmark;
-}
-
 BBMgr_Delcastre_Nav_Skip::~BBMgr_Delcastre_Nav_Skip()
 {
     dbgprintf("BBMgr_Delcastre_Nav_Skip: dtor\n");
-    HostBufFree(m_pSpecialBBmark);
 }
-
 
 bool BBMgr_Delcastre_Nav_Skip::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {

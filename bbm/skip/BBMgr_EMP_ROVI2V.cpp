@@ -47,23 +47,10 @@ bool BBMgr_EMP_ROVI2V::BadBlocksReadNotify()
     return stop;
 }
 
-// Without a program the scan keeps its own mark test.
-bool BBMgr_EMP_ROVI2V::HasSpecialBBmark()
-{
-    return m_pSpecialBBmark != nullptr;
-}
-
-uint16_t* BBMgr_EMP_ROVI2V::GetSpecialBBmark()
-{
-    return m_pSpecialBBmark;
-}
-
 BBMgr_EMP_ROVI2V::~BBMgr_EMP_ROVI2V()
 {
     dbgprintf("BBMgr_EMP_ROVI2V:\tdtor\n");
-    HostBufFree(m_pSpecialBBmark);
 }
-
 
 bool BBMgr_EMP_ROVI2V::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {

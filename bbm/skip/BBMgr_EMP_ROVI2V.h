@@ -3,19 +3,15 @@
 // (IFBS) is bad.
 #pragma once
 
-#include "bbm/skip/SkipPlacement.h"
+#include "bbm/skip/MarkProgramSkip.h"
 
-class BBMgr_EMP_ROVI2V : public SkipPlacement {
+class BBMgr_EMP_ROVI2V : public MarkProgramSkip {
 public:
-    using SkipPlacement::SkipPlacement;
+    using MarkProgramSkip::MarkProgramSkip;
     static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
     static bool QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer);
     void Initialize() override;
     bool BadBlocksReadNotify() override;
-    bool HasSpecialBBmark() override;
-    uint16_t* GetSpecialBBmark() override;
     ~BBMgr_EMP_ROVI2V() override;
 
-private:
-    uint16_t* m_pSpecialBBmark = nullptr;
 };

@@ -156,7 +156,6 @@ BBMgrFS::~BBMgrFS()
     }
 }
 
-
 bool BBMgrFS::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"File System style", 0x0B, "..\\BBMgr_FS.cpp", &Construct};

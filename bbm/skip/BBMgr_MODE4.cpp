@@ -12,7 +12,6 @@ BBMgr_MODE4::~BBMgr_MODE4()
     dbgprintf("BBMgr_MODE4: dtor\n");
 }
 
-
 const BrondelTable::Layout& BBMgr_MODE4::TableLayout() const
 {
     static constexpr Layout kLayout{"NAND128MMODE4", 1, 19};

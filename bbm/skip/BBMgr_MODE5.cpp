@@ -21,7 +21,6 @@ BBMgr_MODE5::~BBMgr_MODE5()
     dbgprintf("BBMgr_MODE5: dtor\n");
 }
 
-
 const BrondelTable::Layout& BBMgr_MODE5::TableLayout() const
 {
     static constexpr Layout kLayout{"NAND002GMODE5", 2, 20};

@@ -12,7 +12,6 @@ BBMgr_Marrowin_Nav_Skip::~BBMgr_Marrowin_Nav_Skip()
     dbgprintf("BBMgr_Marrowin_Nav_Skip: dtor\n");
 }
 
-
 bool BBMgr_Marrowin_Nav_Skip::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"Marrowin Navigation Skip", 0x17,

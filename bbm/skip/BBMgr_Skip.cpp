@@ -18,7 +18,6 @@ BBMgr_Skip::~BBMgr_Skip()
     dbgprintf("BBMgr_Skip: dtor\n");
 }
 
-
 bool BBMgr_Skip::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"Skip Bad Blocks", 0x01, "..\\BBMgr_Skip.cpp", &Construct};

@@ -60,23 +60,10 @@ uint16_t BBMgr_Skip_BBMark::MarkCode()
     return SPMARK_SKIP;
 }
 
-// Without a program the scan keeps its own mark test.
-bool BBMgr_Skip_BBMark::HasSpecialBBmark()
-{
-    return m_pSpecialBBmark != nullptr;
-}
-
-uint16_t* BBMgr_Skip_BBMark::GetSpecialBBmark()
-{
-    return m_pSpecialBBmark;
-}
-
 BBMgr_Skip_BBMark::~BBMgr_Skip_BBMark()
 {
     dbgprintf("BBMgr_Skip_BBMark: dtor\n");
-    HostBufFree(m_pSpecialBBmark);
 }
-
 
 bool BBMgr_Skip_BBMark::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {

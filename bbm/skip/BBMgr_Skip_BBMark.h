@@ -2,20 +2,16 @@
 // program built from "Bad Block Marker Offset" and "Bad Block Mark Masks".
 #pragma once
 
-#include "bbm/skip/SkipPlacement.h"
+#include "bbm/skip/MarkProgramSkip.h"
 
-class BBMgr_Skip_BBMark : public SkipPlacement {
+class BBMgr_Skip_BBMark : public MarkProgramSkip {
 public:
-    using SkipPlacement::SkipPlacement;
+    using MarkProgramSkip::MarkProgramSkip;
     static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
     static bool QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer);
     void Initialize() override;
-    bool HasSpecialBBmark() override;
-    uint16_t* GetSpecialBBmark() override;
     ~BBMgr_Skip_BBMark() override;
 
 private:
     uint16_t MarkCode();
-
-    uint16_t* m_pSpecialBBmark = nullptr;
 };

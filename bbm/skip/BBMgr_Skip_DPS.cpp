@@ -74,7 +74,7 @@ void BBMgr_Skip_DPS::BlockNumTranslate(uint32_t logical, uint32_t* phys, uint32_
 {
     const uint32_t blocks = NumBlocksProgGet();
     if (blocks - kDpsBlocks > logical) {
-        SkipPlacement::BlockNumTranslate(logical, phys, start);
+        MarkProgramSkip::BlockNumTranslate(logical, phys, start);
         return;
     }
     const uint32_t k = blocks - logical;
@@ -170,25 +170,12 @@ uint32_t BBMgr_Skip_DPS::make_ecc_256word(const uint16_t* words)
     return ((code >> 8) & 0xFF) | (((code >> 16) & 0xFF) << 8) | ((code & 0xFF) << 16);
 }
 
-// Without a program the scan keeps its own mark test.
-bool BBMgr_Skip_DPS::HasSpecialBBmark()
-{
-    return m_pSpecialBBmark != nullptr;
-}
-
-uint16_t* BBMgr_Skip_DPS::GetSpecialBBmark()
-{
-    return m_pSpecialBBmark;
-}
-
 BBMgr_Skip_DPS::~BBMgr_Skip_DPS()
 {
     dbgprintf("BBMgr_Skip_DPS: dtor\n");
     for (uint8_t*& page : m_pDPSPage)
         HostBufFree(page);
-    HostBufFree(m_pSpecialBBmark);
 }
-
 
 bool BBMgr_Skip_DPS::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {

@@ -5,11 +5,11 @@
 // 528-byte sector is recomputed. 8-bit parts with 2048 + 64 byte pages.
 #pragma once
 
-#include "bbm/skip/SkipPlacement.h"
+#include "bbm/skip/MarkProgramSkip.h"
 
-class BBMgr_Skip_DPS : public SkipPlacement {
+class BBMgr_Skip_DPS : public MarkProgramSkip {
 public:
-    using SkipPlacement::SkipPlacement;
+    using MarkProgramSkip::MarkProgramSkip;
     static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
     static bool QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer);
     void Initialize() override;
@@ -17,10 +17,8 @@ public:
     uint32_t NumBlocksReadGet() override;
     void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,
                      ImagePageInfo& info) override;
-    bool HasSpecialBBmark() override;
-    uint16_t* GetSpecialBBmark() override;
     ~BBMgr_Skip_DPS() override;
-    using SkipPlacement::BlockNumTranslate;
+    using MarkProgramSkip::BlockNumTranslate;
     void BlockNumTranslate(uint32_t logical, uint32_t* phys, uint32_t start) override;
 
     // The sector ECC of 256 16-bit words, each two data bytes with the first
@@ -34,5 +32,4 @@ private:
     uint32_t Backward(unsigned dut, uint32_t block) const;
 
     uint8_t* m_pDPSPage[4] = {};
-    uint16_t* m_pSpecialBBmark = nullptr;
 };

@@ -12,7 +12,6 @@ BBMgr_Skip_MLC::~BBMgr_Skip_MLC()
     dbgprintf("BBMgr_Skip_MLC: dtor\n");
 }
 
-
 bool BBMgr_Skip_MLC::Block0PageLeftOut(uint32_t page) const
 {
     return (page >= 2 && page <= 5) || page == 126 || page == 127;

@@ -12,7 +12,6 @@ BBMgr_Skip_MLC2::~BBMgr_Skip_MLC2()
     dbgprintf("BBMgr_Skip_MLC2: dtor\n");
 }
 
-
 bool BBMgr_Skip_MLC2::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"Skip bad blocks MLC2", 0x8A, "..\\BBMgr_Skip_MLC2.cpp", &Construct};

@@ -40,7 +40,6 @@ BBMgr_Skip_MLC3::~BBMgr_Skip_MLC3()
     delete[] m_pBlankPage;
 }
 
-
 bool BBMgr_Skip_MLC3::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"Skip bad blocks MLC3", 0x8B, "..\\BBMgr_Skip_MLC3.cpp", &Construct};

@@ -12,7 +12,6 @@ BBMgr_Skip_MLC4::~BBMgr_Skip_MLC4()
     dbgprintf("BBMgr_Skip_MLC4: dtor\n");
 }
 
-
 bool BBMgr_Skip_MLC4::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"Skip bad blocks MLC4", 0xB0, "..\\BBMgr_Skip_MLC4.cpp", &Construct};

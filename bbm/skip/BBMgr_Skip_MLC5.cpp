@@ -12,7 +12,6 @@ BBMgr_Skip_MLC5::~BBMgr_Skip_MLC5()
     dbgprintf("BBMgr_Skip_MLC5: dtor\n");
 }
 
-
 bool BBMgr_Skip_MLC5::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"Skip bad blocks MLC5", 0xBA, "..\\BBMgr_Skip_MLC5.cpp", &Construct};

@@ -12,7 +12,6 @@ BBMgr_Skip_Monahans_ECC::~BBMgr_Skip_Monahans_ECC()
     dbgprintf("BBMgr_Skip_Monahans_ECC: dtor\n");
 }
 
-
 bool BBMgr_Skip_Monahans_ECC::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"Skip With Monahans ECC", 0xC0,

@@ -29,7 +29,6 @@ BBMgr_Skip_PRA::~BBMgr_Skip_PRA()
     dbgprintf("BBMgr_Skip_PRA: dtor\n");
 }
 
-
 bool BBMgr_Skip_PRA::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"Skip Bad Blocks within PrivateArea", 0x6B,

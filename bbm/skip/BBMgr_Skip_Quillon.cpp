@@ -116,7 +116,6 @@ BBMgr_Skip_Quillon::~BBMgr_Skip_Quillon()
     }
 }
 
-
 bool BBMgr_Skip_Quillon::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
 {
     static constexpr BB_SCHEME_IDENTITY kScheme{"Skip Quillon", 0x27, "..\\BBMgr_Skip_Quillon.cpp", &Construct};

@@ -3,21 +3,16 @@
 // only.
 #pragma once
 
-#include "bbm/skip/SkipPlacement.h"
+#include "bbm/skip/RangeSkip.h"
 
-class BBMgr_Skip_RGB : public SkipPlacement {
+class BBMgr_Skip_RGB : public RangeSkip {
 public:
-    using SkipPlacement::SkipPlacement;
+    using RangeSkip::RangeSkip;
     static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
     static bool QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer);
     void Initialize() override;
-    int ReportBadBlock(uint16_t dut_mask, uint32_t block) override;
-    uint16_t* GetSpecialBBmark() override;
     ~BBMgr_Skip_RGB() override;
 
-private:
-    uint32_t m_dwRequiredStart = 0;
-    uint32_t m_dwRequiredCount = 0;
-    // Built for the part's mark position but not offered to the scan.
-    uint16_t* m_pSpecialBBmark = nullptr;
+protected:
+    const char* ClassName() const override;
 };

@@ -1,7 +1,5 @@
 #include "bbm/skip/SkipPlacement.h"
 
-#include "include/ose.h"
-
 void SkipPlacement::BlockNumTranslate(uint32_t logical, uint32_t* phys)
 {
     BlockNumTranslate(logical, phys, 0);
@@ -38,25 +36,4 @@ uint32_t SkipPlacement::SkipFrom(unsigned dut, uint32_t logical, uint32_t start)
         from = place + 1;
         place += met;
     }
-}
-
-int SkipPlacement::ReportBadBlockOutside(uint16_t dut_mask, uint32_t block, uint32_t first, uint32_t count,
-                                         const char* scheme)
-{
-    if (block < first || block - first >= count)
-        return BadBlockMgr::ReportBadBlock(dut_mask, block);
-    if (!m_initialized) {
-        ReportError(32, "not intialized");
-        return 0;
-    }
-    bool stop = false;
-    for (unsigned d = 0; d < 4; ++d) {
-        if (!(dut_mask & (1u << d)))
-            continue;
-        dbgprintf("%s::ReportBadBlock() ERROR:  badblk#%d found within the block#%d~#%d is not allowed\n", scheme,
-                  static_cast<int>(block), static_cast<int>(first), static_cast<int>(first + count - 1));
-        if (FailDut(d, (block << 12) + 0x800, 0))
-            stop = true;
-    }
-    return stop ? 1 : 0;
 }

@@ -25,12 +25,4 @@ protected:
     // `logical` moved past DUT d's listed bad blocks from `start` on, without
     // the device-end check.
     uint32_t SkipFrom(unsigned dut, uint32_t logical, uint32_t start) const;
-
-    // `ReportBadBlock` for a scheme that allows no bad block in
-    // [first, first + count): such a block fails its DUT (address
-    // block << 12 | 0x800, value 0, with a debug line naming `scheme`) and is
-    // not listed; others are listed as the base lists them. Nonzero when the
-    // host asks to stop.
-    int ReportBadBlockOutside(uint16_t dut_mask, uint32_t block, uint32_t first, uint32_t count,
-                              const char* scheme);
 };

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "bbm/BadBlockMgr.h"
 #include "sim/host/Host.h"
 #include "sim/host/PlainProgrammer.h"
@@ -73,6 +75,20 @@ public:
     std::vector<uint8_t> image;
     const uint8_t* ImagePage(uint32_t block, uint32_t page) const;
 };
+
+// The error report that `action` ends with; a test failure when it ends
+// without one.
+template <class Action>
+sim::ErrorRecord ReportedBy(Action action)
+{
+    try {
+        action();
+    } catch (const HostError& error) {
+        return error.record;
+    }
+    ADD_FAILURE() << "no error was reported";
+    return {};
+}
 
 // The place of `logical` on a socket with the given bad blocks, counted as the
 // logical-th good block from `start` (an independent count).
