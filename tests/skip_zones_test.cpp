@@ -179,6 +179,13 @@ TEST(FirstZoneScheme, MarkerOffset1OnSmallPagesIsRefusedAtConstruction)
     g.spareWords = 16;
     SchemeHarness h(g);
     h.host.FeatureSet("Bad Block Marker Offset", 1);
+    // The refused object's pool piece is given back: far more refusals than
+    // the pool has pieces leave room for a scheme.
+    for (int i = 0; i < 20; ++i)
+        ReportedBy([&] { h.Construct(kFirst); });
+    h.host.FeatureSet("Bad Block Marker Offset", 0);
+    EXPECT_NE(h.Construct(kFirst), nullptr);
+    h.host.FeatureSet("Bad Block Marker Offset", 1);
     const sim::ErrorRecord e = ReportedBy([&] { h.Construct(kFirst); });
     EXPECT_EQ(e.code, 553u);
     EXPECT_EQ(e.text, "Invalid setting for \"BB Marker Offset\"");
