@@ -168,6 +168,8 @@ int RunPath(bool sequencer)
     std::printf("  erased part %.2f MiB (target < 16 MiB)\n", erasedMiB);
     std::printf("  violations %zu, diagnostics %zu, sampled pages identical to the image: %s\n", violations,
                 r.programmer.Diagnostics().size(), identical ? "yes" : "NO");
+    for (size_t i = 0; i < r.programmer.Diagnostics().size() && i < 3; ++i)
+        std::printf("  diagnostic: %s\n", r.programmer.Diagnostics()[i].c_str());
     return programmed.failures + verified.failures + violations == 0 && identical ? 0 : 1;
 }
 

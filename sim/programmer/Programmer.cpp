@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "include/ByteOrder.h"
+#include "sim/ose/Kernel.h"
 
 namespace sim {
 
@@ -399,7 +400,17 @@ Programmer::Programmer(const ProgrammerConfig& config)
     UpdateAccessTime();
 }
 
-Programmer::~Programmer() = default;
+Programmer::~Programmer()
+{
+    if (m_delayAttached)
+        Kernel::DelayHookSet(nullptr);
+}
+
+void Programmer::OseDelayAttach()
+{
+    Kernel::DelayHookSet([this](OSTIME ms) { m_clock.Advance(uint64_t{ms} * 1'000'000); });
+    m_delayAttached = true;
+}
 
 void Programmer::Diagnostic(std::string text)
 {

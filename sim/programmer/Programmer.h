@@ -125,6 +125,9 @@ public:
     void PartsReplace();
     bool Powered() const { return m_powered; }
 
+    // The OSE delay advances this programmer's clock while attached.
+    void OseDelayAttach();
+
     // Statistics.
     uint64_t BusAccesses() const { return m_accesses; }
     void StatisticsReset() { m_accesses = 0; }
@@ -222,6 +225,7 @@ private:
     uint32_t m_or[2];
     uint64_t m_fpgaAccessNs = 0;
     unsigned m_irqMaskDepth = 0;
+    bool m_delayAttached = false;
 
     struct FrontEnd {
         uint16_t active = 0;
