@@ -604,9 +604,7 @@ void Programmer::Write16(uint32_t addr, uint16_t value)
     if (offset == kGangPort) {
         GangWrite(value);
     } else if (offset == kCompareValue) {
-        HalfStore(offset, value);
-        m_fe.expected = Half(kCompareValue);
-        m_poll.valid = false;
+        CompareValueStore(value);
     } else if (offset < kRegisterSpace && offset % 2 == 0) {
         RegisterWrite16(offset, value);
     } else if (offset >= kRam1 && offset < kRam1 + 3 * kRamBytes && offset % 2 == 0) {
@@ -723,8 +721,10 @@ void Programmer::Decode()
     m_fe.narrow = m_config.geometry.busWidth == 8;
     m_driverCount = 0;
     for (unsigned d = 0; d < 4; ++d)
-        if (m_fe.participating & Bit(d))
+        if (m_fe.participating & Bit(d)) {
+            m_driverDut[m_driverCount] = d;
             m_drivers[m_driverCount++] = m_part[d];
+        }
     m_poll.valid = false;
 }
 
@@ -770,6 +770,20 @@ void Programmer::GangWrite(uint16_t value)
     }
 }
 
+// The compare value changes with every element of a compare: kept lean.
+void Programmer::CompareValueStore(uint16_t value)
+{
+    if (!m_fpgaFaults.droppedBits.empty()) {
+        HalfStore(kCompareValue, value);
+        value = Half(kCompareValue);
+    } else {
+        uint32_t& word = m_regs[kCompareValue / 4];
+        word = (word & 0xFFFF0000u) | value;
+    }
+    m_fe.expected = value;
+    m_poll.valid = false;
+}
+
 // The DUT data registers only take what the DUTs returned.
 void Programmer::DutDataStore(unsigned d, uint16_t value)
 {
@@ -783,6 +797,19 @@ uint16_t Programmer::GangRead()
     if (m_poll.valid && m_clock.Now() < m_poll.until)
         return m_poll.flags;
     uint16_t flags = 0;
+    if (m_fe.active == m_fe.participating && !m_fe.perDutCompare) {
+        // Every active DUT drives the bus: the common case.
+        for (unsigned i = 0; i < m_driverCount; ++i) {
+            const uint16_t value = BusValue(m_drivers[i]->DataOut());
+            const unsigned d = m_driverDut[i];
+            m_dutData[d] = value;
+            if ((value ^ m_fe.expected) & ~m_fe.compareMask)
+                flags |= static_cast<uint16_t>(Bit(d));
+        }
+        if (m_driverCount != 0 && m_drivers[0]->StatusMode())
+            PollCacheUpdate(flags);
+        return flags;
+    }
     for (unsigned d = 0; d < 4; ++d) {
         if (!(m_fe.active & Bit(d)))
             continue;

@@ -199,6 +199,7 @@ private:
     uint16_t SingleRead();
     void DutDataStore(unsigned d, uint16_t value);
     void PollCacheUpdate(uint16_t flags);
+    void CompareValueStore(uint16_t value);
 
     // Controller.
     uint32_t ControllerRead32(uint32_t addr);
@@ -252,6 +253,7 @@ private:
     PollCache m_poll;
     NandPart* m_part[4] = {};
     NandPart* m_drivers[4] = {};   // the participating DUTs' parts
+    unsigned m_driverDut[4] = {};
     unsigned m_driverCount = 0;
 
     static constexpr uint64_t kNoEvent = UINT64_MAX;
