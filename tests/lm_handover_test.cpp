@@ -2,18 +2,32 @@
 
 #include <string>
 
+#include "bbm/BadBlockMgr.h"
 #include "include/FlashAlg.h"
 #include "lm/HandOverSignal.h"
 #include "lm/LoadModule.h"
+#include "platform/LM_Phapi.h"
 #include "sim/host/Host.h"
 #include "sim/host/PlainProgrammer.h"
 #include "sim/ose/DebugOutput.h"
 #include "sim/ose/Kernel.h"
 #include "sim/ose/LoadModule.h"
+#include "lm/lm_alg.h"
 #include "tests/support/TestAlgorithm.h"
 
 using namespace std::chrono_literals;
 using testsupport::TestAlgorithm;
+
+// This program stands in for the device binding: AlgoCreate answers a test
+// algorithm or null, as the test chooses.
+TWAlgorithm* AlgoCreate()
+{
+    if (!TestAlgorithm::s_create)
+        return nullptr;
+    auto* algorithm = new TestAlgorithm;
+    TestAlgorithm::s_live = algorithm;
+    return algorithm;
+}
 
 namespace {
 
@@ -81,6 +95,18 @@ TEST_F(HandOverTest, StartUpCreatesTheStaticProcessUnderTheConfiguredMainProcess
 
     sim::LoadModuleStop();
     EXPECT_FALSE(sim::Kernel::Exists(module)) << "the never-ending process ends on request";
+}
+
+TEST_F(HandOverTest, StartUpPresetsThePlatformAndRegistersTheSchemes)
+{
+    int allocation = 0;
+    AddMallocInfo(&allocation, 7, "left over");
+    Start();
+    sim::DebugOutput::Clear();
+    DumpMallocInfo();
+    EXPECT_EQ(sim::DebugOutput::Text(), "DumpMallocInfo:\n") << "the allocation list was not emptied";
+    BadBlockMgr::QueryFn none = nullptr;
+    EXPECT_TRUE(BadBlockMgr::GetBBSchemeCallBack(0, &none)) << "scheme None is not registered";
 }
 
 TEST_F(HandOverTest, SignalThreeIsAnsweredOnlyAfterTheHostInterfaceIsSet)

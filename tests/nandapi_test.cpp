@@ -7,6 +7,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "include/ose.h"
 #include "platform/Bus.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/DriverRig.h"
@@ -321,6 +322,14 @@ TEST_F(NandApiTest, BusAccessesAdvanceSimulatedTime)
     const uint64_t before = r.programmer.Clock().Now();
     Bus::Get().Read16(r.host.BaseAddr2Get());
     EXPECT_EQ(r.programmer.Clock().Now() - before, r.programmer.FpgaAccessNs());
+}
+
+TEST_F(NandApiTest, OseDelayRunsOnTheProgrammersClock)
+{
+    r.programmer.OseDelayAttach();
+    const uint64_t start = r.programmer.Clock().Now();
+    delay(10);
+    EXPECT_EQ(r.programmer.Clock().Now() - start, 10'000'000u);
 }
 
 class NandApi16Test : public ::testing::Test {

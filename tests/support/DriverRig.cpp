@@ -25,7 +25,11 @@ sim::ProgrammerConfig SmallConfig(uint16_t version, uint8_t revision)
     return config;
 }
 
-DriverRig::DriverRig(const sim::ProgrammerConfig& config) : programmer(config)
+DriverRig::DriverRig(const sim::ProgrammerConfig& config)
+    : programmer(config),
+      m_gangPort(programmer.GangSocketAddress()),
+      m_compareValue(programmer.CompareValueAddress()),
+      m_compareMask(programmer.CompareMaskAddress())
 {
     Activate();
 }
@@ -77,7 +81,7 @@ void DriverRig::StartSequencer()
 void DriverRig::Command(uint8_t command)
 {
     api.SetCLE(true);
-    Bus::Get().Write16(host.GangSktBaseAddrGet(), command);
+    Bus::Get().Write16(m_gangPort, command);
     api.SetCLE(false);
 }
 
@@ -111,13 +115,13 @@ void DriverRig::RowAddress(uint32_t row)
 
 void DriverRig::CompareSet(uint16_t value, uint16_t mask)
 {
-    Bus::Get().Write16(host.BaseAddr2Get(), value);
-    Bus::Get().Write16(host.BaseAddr3Get(), mask);
+    Bus::Get().Write16(m_compareValue, value);
+    Bus::Get().Write16(m_compareMask, mask);
 }
 
 uint16_t DriverRig::GangRead()
 {
-    return Bus::Get().Read16(host.GangSktBaseAddrGet());
+    return Bus::Get().Read16(m_gangPort);
 }
 
 uint16_t DriverRig::StatusWait(uint16_t value, uint16_t mask, uint32_t polls)

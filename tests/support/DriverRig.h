@@ -74,6 +74,11 @@ public:
 
     // The sequencer's address words for one row on every DUT.
     static void AddressWords(uint32_t row, uint32_t words[5]);
+
+private:
+    uint32_t m_gangPort;
+    uint32_t m_compareValue;
+    uint32_t m_compareMask;
 };
 
 } // namespace rig

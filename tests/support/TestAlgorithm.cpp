@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "include/ProgAPI.h"
-#include "lm/lm_alg.h"
 
 namespace testsupport {
 
@@ -33,23 +32,13 @@ void TestAlgorithm::ProgApiPtrSet(ProgAPI* api)
 
 void TestAlgorithm::Reset()
 {
-    s_destructorError = 0;
+    s_destructorError = 0;  // before the delete: its destructor reports none
     delete s_live.load();
     s_api = nullptr;
     s_handOverReturned = false;
     s_destroyed = 0;
     s_create = true;
     s_handOverDuration = std::chrono::milliseconds(0);
-    s_destructorError = 0;
 }
 
 } // namespace testsupport
-
-TWAlgorithm* AlgoCreate()
-{
-    if (!testsupport::TestAlgorithm::s_create)
-        return nullptr;
-    auto* algorithm = new testsupport::TestAlgorithm;
-    testsupport::TestAlgorithm::s_live = algorithm;
-    return algorithm;
-}

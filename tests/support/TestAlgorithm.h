@@ -1,6 +1,6 @@
-// A test's stand-in for the device binding: AlgoCreate answers a test
-// algorithm or null, as the test chooses, and the algorithm records its
-// hand-over and its destruction.
+// A test algorithm that records its hand-over and its destruction; a test
+// program that stands in for the device binding answers it from its own
+// AlgoCreate.
 #pragma once
 
 #include <atomic>
