@@ -153,6 +153,9 @@ void LM_Phapi::Preset()
 {
     mallocInfoList.clear();
     theLM_Phapi = Services{};
+    // A fresh start has no host and reads the registers again.
+    m_initialized = false;
+    m_flashapi_p = nullptr;
 }
 
 void LM_Phapi::LMRegisterAPI(FlashProgAPI* api)

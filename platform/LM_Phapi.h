@@ -26,7 +26,8 @@ public:
 #endif
 
     // The file's static initialiser, run first at the module's start-up:
-    // empties the allocation list and presets the services.
+    // empties the allocation list and presets the services, uninitialised
+    // and without a host.
     static void Preset();
     static void LMRegisterAPI(FlashProgAPI* api);
     static void Initialize();

@@ -88,6 +88,9 @@ sim::ProgrammerConfig ProgrammerConfigOf(const Job& job, const sim::NandGeometry
         if (!setup.empty)
             config.socketsPresent |= static_cast<uint8_t>(1u << (DutOf(socket) - 1));
     config.geometry = geometry;
+    // Busy times within what the module's poll counts wait for on the
+    // simulated bus, whose accesses take less time than the real ones.
+    config.geometry.timing = sim::NandTiming{1'000, 5'000, 20'000, 1'000};
     return config;
 }
 
@@ -228,7 +231,11 @@ private:
         }
         const bool programs = std::count(m_job.operations.begin(), m_job.operations.end(), Operation::Program) != 0;
         switch (op) {
-        case Operation::IdCheck: Step(name, kCodeIdCheck, [&] { return Once(name, [&] { return flash->IDCheck(); }); }); break;
+        case Operation::IdCheck:
+            // The ID check answers true when every part answered its ID; the
+            // report shows that as 0 and a failed check as 2 (command failure).
+            Step(name, kCodeIdCheck, [&] { return Once(name, [&] { return flash->IDCheck() ? 0 : 2; }); });
+            break;
         case Operation::BlankCheck: Step(name, kCodeBlankCheck, [&] { return Once(name, [&] { return flash->BlankCheck(); }); }); break;
         case Operation::Erase: Step(name, kCodeErase, [&] { return Once(name, [&] { return flash->Erase(); }); }); break;
         case Operation::Protect: Step(name, kCodeProtect, [&] { return Once(name, [&] { return flash->Protect(); }); }); break;
@@ -418,8 +425,8 @@ private:
 
     void Collect()
     {
-        const bool programmed =
-            std::count(m_job.operations.begin(), m_job.operations.end(), Operation::Program) != 0;
+        const bool programmed = std::any_of(m_report.operations.begin(), m_report.operations.end(),
+                                            [](const OperationReport& op) { return op.run && op.name == "program"; });
         for (const auto& [socket, setup] : m_job.sockets) {
             SocketReport s;
             s.socket = socket;
@@ -445,8 +452,11 @@ private:
         if (m_host.BadFrees())
             m_report.notes.push_back("the module freed " + std::to_string(m_host.BadFrees()) +
                                      " host buffers it did not hold");
+        std::map<std::string, unsigned> diagnostics;
         for (const std::string& d : m_programmer.Diagnostics())
-            m_report.notes.push_back("programmer: " + d);
+            ++diagnostics[d];
+        for (const auto& [text, count] : diagnostics)
+            m_report.notes.push_back("programmer: " + text + (count > 1 ? " (" + std::to_string(count) + " times)" : ""));
         m_report.simulatedNs = m_programmer.Clock().Now();
     }
 
