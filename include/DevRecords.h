@@ -8,16 +8,7 @@
 #include <cstdint>
 
 #include "include/ByteOrder.h"
-
-// Programmer lines as the host and the FPGA driver name them.
-enum PIN_NAME_E : uint32_t {
-    PIN_DUT_CE = 8, // chip enable per DUT through the FPGA
-    PIN_WP = 12,
-    PIN_A0 = 160, PIN_A1, PIN_A2, PIN_A3, PIN_A4, PIN_A5, PIN_A6, PIN_A7,
-    PIN_A8, PIN_A9, PIN_A10, PIN_A11, PIN_A12, PIN_A13, PIN_A14, PIN_A15,
-    PIN_A16, PIN_A17, PIN_A18, PIN_A19, PIN_A20, PIN_A21, PIN_A22, PIN_A23,
-    PIN_A24, PIN_A25, PIN_A26, PIN_A27, PIN_A28, PIN_A29, PIN_A30, PIN_A31,
-};
+#include "include/PinNames.h"
 
 // DEVPARMS option words.
 namespace NandFlagsA {
@@ -92,7 +83,7 @@ struct DEVPARMS {
     static constexpr size_t kAdapterNumber = 4, kMakerId = 10, kDeviceId = 12, kDataWidthBits = 14,
                             kNumSectors = 20, kPinCount = 24, kSupply1 = 26, kSupply2 = 28, kSupply3 = 30,
                             kErasePollCount = 36, kProgPollCount = 40, kBbmarkPosition = 48,
-                            kNandFlagsA = 52, kNandFlagsB = 56, kNandFlagsC = 60, kReserved = 64;
+                            kNandFlagsA = 52, kNandFlagsB = 56, kNandFlagsC = 60;
     static constexpr uint32_t kBbmarkGiven = 0x8000; // m_bbmark_position: bits 0-7 hold the offset
 
     uint8_t bytes[kSize];

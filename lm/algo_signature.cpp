@@ -103,5 +103,5 @@ constexpr std::array<uint8_t, kAlgoSignatureBytes> SignatureBlock()
 
 } // namespace
 
-__attribute__((section(".algo_signature"), used))
+__attribute__((section(".algo_signature"), used)) alignas(4)
 constinit const std::array<uint8_t, kAlgoSignatureBytes> algo_signature = SignatureBlock();

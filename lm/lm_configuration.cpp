@@ -38,5 +38,5 @@ constexpr std::array<uint8_t, kLmConfigurationBytes> ConfigurationRecord()
 
 } // namespace
 
-__attribute__((section(".lm_configuration"), used))
+__attribute__((section(".lm_configuration"), used)) alignas(4)
 constinit std::array<uint8_t, kLmConfigurationBytes> lm_configuration = ConfigurationRecord();

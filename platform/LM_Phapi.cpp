@@ -84,23 +84,38 @@ void EnsureInitialized()
         LM_Phapi::Initialize();
 }
 
-uint16_t Get16(uint32_t reg)
+// Register accessors name the register by its member, so that the address
+// is read after the services are initialised.
+using RegisterMember = uint32_t Services::*;
+
+uint32_t Address(RegisterMember reg)
 {
     EnsureInitialized();
-    return Bus::Get().Read16(reg);
+    return theLM_Phapi.*reg;
 }
 
-void SetBit16(uint32_t reg, unsigned bit, bool on)
+uint16_t Get16(RegisterMember member)
 {
-    EnsureInitialized();
+    return Bus::Get().Read16(Address(member));
+}
+
+void Put16(RegisterMember member, uint16_t value)
+{
+    Bus::Get().Write16(Address(member), value);
+}
+
+void SetBit16(RegisterMember member, unsigned bit, bool on)
+{
+    const uint32_t reg = Address(member);
     Bus& bus = Bus::Get();
     const uint16_t mask = static_cast<uint16_t>(1u << bit);
     const uint16_t value = bus.Read16(reg);
     bus.Write16(reg, static_cast<uint16_t>(on ? value | mask : value & ~mask));
 }
 
-void SetBit32(uint32_t reg, unsigned bit, bool on)
+void SetBit32(RegisterMember member, unsigned bit, bool on)
 {
+    const uint32_t reg = Address(member);
     Bus& bus = Bus::Get();
     const uint32_t mask = 1u << bit;
     const uint32_t value = bus.Read32(reg);
@@ -113,9 +128,9 @@ uint32_t ChipSelectOptionReg()
     return immr + (theLM_Phapi.m_boardType == kBoardCs3 ? kOr3 : kOr0);
 }
 
-uint32_t RoundUpToPoolAlign(uint64_t offset)
+uint64_t RoundUpToPoolAlign(uint64_t offset)
 {
-    return static_cast<uint32_t>((offset + LM_Phapi::kPoolAlign - 1) & ~uint64_t{LM_Phapi::kPoolAlign - 1});
+    return (offset + LM_Phapi::kPoolAlign - 1) & ~uint64_t{LM_Phapi::kPoolAlign - 1};
 }
 
 void PostPieces(const char* line, size_t length)
@@ -133,6 +148,12 @@ void PostPieces(const char* line, size_t length)
 
 bool LM_Phapi::m_initialized = false;
 FlashProgAPI* LM_Phapi::m_flashapi_p = nullptr;
+
+void LM_Phapi::Preset()
+{
+    mallocInfoList.clear();
+    theLM_Phapi = Services{};
+}
 
 void LM_Phapi::LMRegisterAPI(FlashProgAPI* api)
 {
@@ -179,7 +200,7 @@ void LM_Phapi::Initialize()
 
 uint16_t LM_Phapi::ActiveDUTMaskGet()
 {
-    return (Get16(theLM_Phapi.m_socketStatusReg) >> kActiveDutShift) & 0xF;
+    return (Get16(&Services::m_socketStatusReg) >> kActiveDutShift) & 0xF;
 }
 
 uint16_t LM_Phapi::ActiveSocketMaskGet()
@@ -194,8 +215,8 @@ uint16_t LM_Phapi::ActiveSocketMaskGet()
 
 bool LM_Phapi::ActiveReadDUTGet(uint16_t* dut)
 {
-    *dut = static_cast<uint16_t>(((Get16(theLM_Phapi.m_socketStatusReg) >> kSelectedDutShift) & 3) + 1);
-    return (Get16(theLM_Phapi.m_socketCtrlReg) >> kSingleSocketBit) & 1;
+    *dut = static_cast<uint16_t>(((Get16(&Services::m_socketStatusReg) >> kSelectedDutShift) & 3) + 1);
+    return (Get16(&Services::m_socketCtrlReg) >> kSingleSocketBit) & 1;
 }
 
 bool LM_Phapi::ActiveReadSocketGet(uint16_t* socket)
@@ -212,10 +233,9 @@ void LM_Phapi::SetGangSktMode(uint16_t mask)
         ExceptionThrow(kRangeError, __LINE__, kFile, nullptr);
         return;
     }
-    SetBit16(theLM_Phapi.m_socketCtrlReg, kSingleSocketBit, false);
-    const uint16_t status = Get16(theLM_Phapi.m_socketStatusReg);
-    Bus::Get().Write16(theLM_Phapi.m_socketStatusReg,
-                       static_cast<uint16_t>((status & 0x0FFF) | (mask << kActiveDutShift)));
+    SetBit16(&Services::m_socketCtrlReg, kSingleSocketBit, false);
+    const uint16_t status = Get16(&Services::m_socketStatusReg);
+    Put16(&Services::m_socketStatusReg, static_cast<uint16_t>((status & 0x0FFF) | (mask << kActiveDutShift)));
 }
 
 void LM_Phapi::SetSingleSktMode(uint16_t dut)
@@ -224,65 +244,62 @@ void LM_Phapi::SetSingleSktMode(uint16_t dut)
         ExceptionThrow(kRangeError, __LINE__, kFile, nullptr);
         return;
     }
-    SetBit16(theLM_Phapi.m_socketCtrlReg, kSingleSocketBit, true);
-    uint16_t status = Get16(theLM_Phapi.m_socketStatusReg) & 0x0CFF;
+    SetBit16(&Services::m_socketCtrlReg, kSingleSocketBit, true);
+    uint16_t status = Get16(&Services::m_socketStatusReg) & 0x0CFF;
     if (dut > 0)
         status = static_cast<uint16_t>(status | ((dut - 1) << kSelectedDutShift) | (1u << (kActiveDutShift - 1 + dut)));
-    Bus::Get().Write16(theLM_Phapi.m_socketStatusReg, status);
+    Put16(&Services::m_socketStatusReg, status);
 }
 
 void LM_Phapi::SetGNGWSBit(bool on)
 {
-    SetBit16(theLM_Phapi.m_socketCtrlReg, kGngWsBit, on);
+    SetBit16(&Services::m_socketCtrlReg, kGngWsBit, on);
 }
 
 void LM_Phapi::SetNandLegacyMode(bool on)
 {
-    SetBit16(theLM_Phapi.m_fpgaModeReg, kLegacyModeBit, on);
+    SetBit16(&Services::m_fpgaModeReg, kLegacyModeBit, on);
 }
 
 void LM_Phapi::EnableHWByteSwap(bool on)
 {
-    SetBit16(theLM_Phapi.m_socketStatusReg, kByteSwapBit, on);
+    SetBit16(&Services::m_socketStatusReg, kByteSwapBit, on);
 }
 
 void LM_Phapi::EnableAddressShift(bool on)
 {
-    const bool byteSwap = (Get16(theLM_Phapi.m_socketStatusReg) >> kByteSwapBit) & 1;
-    SetBit16(theLM_Phapi.m_fpgaModeReg, kAddressShiftBit, byteSwap ? on : !on);
+    const bool byteSwap = (Get16(&Services::m_socketStatusReg) >> kByteSwapBit) & 1;
+    SetBit16(&Services::m_fpgaModeReg, kAddressShiftBit, byteSwap ? on : !on);
 }
 
 void LM_Phapi::Set32BitAddressShift(int mode)
 {
-    SetBit16(theLM_Phapi.m_fpgaModeReg, kAddressShiftBit, mode == 0);
-    SetBit16(theLM_Phapi.m_fpgaModeReg, kAddressShift32Bit, mode == 1);
+    SetBit16(&Services::m_fpgaModeReg, kAddressShiftBit, mode == 0);
+    SetBit16(&Services::m_fpgaModeReg, kAddressShift32Bit, mode == 1);
 }
 
 void LM_Phapi::OSC_Control_A31(bool on, AlgorithmTypes::OSC_FREQ_E code)
 {
-    EnsureInitialized();
-    Bus& bus = Bus::Get();
     if (on) {
-        SetBit32(theLM_Phapi.m_oscCtrlReg, 31, false);
-        const uint32_t freq = bus.Read32(theLM_Phapi.m_oscFreqReg);
-        bus.Write32(theLM_Phapi.m_oscFreqReg, (freq & ~0x00FF0000u) | (uint32_t{code} << 16));
-        SetBit16(theLM_Phapi.m_socketCtrlReg, kOscEnableBit, true);
+        SetBit32(&Services::m_oscCtrlReg, 31, false);
+        Bus& bus = Bus::Get();
+        const uint32_t freqReg = Address(&Services::m_oscFreqReg);
+        bus.Write32(freqReg, (bus.Read32(freqReg) & ~0x00FF0000u) | (uint32_t{code} << 16));
+        SetBit16(&Services::m_socketCtrlReg, kOscEnableBit, true);
     } else {
-        SetBit16(theLM_Phapi.m_socketCtrlReg, kOscEnableBit, false);
-        SetBit32(theLM_Phapi.m_oscCtrlReg, 31, true);
+        SetBit16(&Services::m_socketCtrlReg, kOscEnableBit, false);
+        SetBit32(&Services::m_oscCtrlReg, 31, true);
     }
 }
 
 void LM_Phapi::ScopePinSet(bool on)
 {
-    EnsureInitialized();
-    SetBit16(theLM_Phapi.m_scopePinReg, 7, on);
+    SetBit16(&Services::m_scopePinReg, 7, on);
 }
 
 uint16_t LM_Phapi::FPGAVerGet()
 {
-    EnsureInitialized();
-    return static_cast<uint16_t>(Bus::Get().Read32(theLM_Phapi.m_fpgaVersionReg) & 0xFFFF);
+    return static_cast<uint16_t>(Bus::Get().Read32(Address(&Services::m_fpgaVersionReg)) & 0xFFFF);
 }
 
 void LM_Phapi::SetFPGAAccessWS(int ws)

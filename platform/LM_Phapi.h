@@ -25,6 +25,9 @@ public:
     static constexpr uint32_t kPoolAlign = alignof(std::max_align_t);
 #endif
 
+    // The file's static initialiser, run first at the module's start-up:
+    // empties the allocation list and presets the services.
+    static void Preset();
     static void LMRegisterAPI(FlashProgAPI* api);
     static void Initialize();
 
@@ -46,11 +49,17 @@ public:
     static uint32_t SingleSktBaseAddrGet();
     static uint32_t GangSktBaseAddrGet();
 
+    // A block of the pool, or error 31 and null when none is left.
     static void* AlignedBufGet(unsigned size);
+    // Gives back the last live block; any other pointer is refused with
+    // error 31 and leaves the pool as it was.
     static void AlignedBufFree(void* p);
 
     static uint32_t ClockMS();
 
+    // Reports through the registered host (which ends the operation), or
+    // to the debug output before the hand-over, and then returns. It never
+    // initialises the services, so it can report their own failures.
     static void ExceptionThrow(unsigned code, unsigned short line, const char* file, const char* text);
 
     static bool m_initialized;

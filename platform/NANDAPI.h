@@ -9,21 +9,9 @@
 #include <cstdint>
 
 #include "include/DevRecords.h"
+#include "include/PinNames.h"
 
 class FlashProgAPI;
-
-// FPGA lines that the device records do not name: dedicated read and write
-// strobes and the extended pins.
-constexpr PIN_NAME_E PIN_EXT_4 = static_cast<PIN_NAME_E>(4);
-constexpr PIN_NAME_E PIN_RD_STROBE_1 = static_cast<PIN_NAME_E>(5);
-constexpr PIN_NAME_E PIN_WR_STROBE_1 = static_cast<PIN_NAME_E>(6);
-constexpr PIN_NAME_E PIN_RD_STROBE_2 = static_cast<PIN_NAME_E>(9);
-constexpr PIN_NAME_E PIN_WR_STROBE_2 = static_cast<PIN_NAME_E>(10);
-constexpr PIN_NAME_E PIN_EXT_26 = static_cast<PIN_NAME_E>(26);
-constexpr PIN_NAME_E PIN_EXT_225 = static_cast<PIN_NAME_E>(225);
-constexpr PIN_NAME_E PIN_EXT_226 = static_cast<PIN_NAME_E>(226);
-constexpr PIN_NAME_E PIN_EXT_227 = static_cast<PIN_NAME_E>(227);
-constexpr PIN_NAME_E PIN_EXT_228 = static_cast<PIN_NAME_E>(228);
 
 enum PIN_LEVEL_E : uint32_t {
     PIN_LOW = 0,

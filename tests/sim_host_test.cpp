@@ -1,38 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <numeric>
 
-#include "sim/host/FixedHostHardware.h"
+#include "sim/host/PlainProgrammer.h"
 #include "sim/host/Host.h"
 
 namespace {
 
 using sim::Host;
 
-// A bus whose every address is a plain 16-bit register.
-class TestBus : public Bus {
-public:
-    uint8_t Read8(uint32_t) override { return 0; }
-    void Write8(uint32_t, uint8_t) override {}
-    uint16_t Read16(uint32_t addr) override { return m_regs[addr]; }
-    void Write16(uint32_t addr, uint16_t value) override { m_regs[addr] = value; }
-    uint32_t Read32(uint32_t) override { return 0; }
-    void Write32(uint32_t, uint32_t) override {}
-    uint32_t ReadSpr(uint32_t) override { return 0; }
-    uint32_t MicrosecondsGet() override { return 0; }
-    void ExtIrqMask() override {}
-    void ExtIrqRestore() override {}
-
-private:
-    std::map<uint32_t, uint16_t> m_regs;
-};
-
 class HostTest : public ::testing::Test {
 protected:
-    TestBus bus;
-    sim::FixedHostHardware hardware{bus};
+    sim::PlainProgrammer hardware;
     Host host{hardware};
 };
 
@@ -123,8 +103,7 @@ TEST_F(HostTest, MiscompareFailsSocketsForTheJobAndAnswersByPolicy)
                           Case{Host::MiscomparePolicy::AlwaysStop, 0, 0},
                           Case{Host::MiscomparePolicy::AlwaysGoOn, 1, 1}}) {
         SCOPED_TRACE(static_cast<int>(c.policy));
-        TestBus bus;
-        sim::FixedHostHardware hardware(bus);
+        sim::PlainProgrammer hardware;
         Host host(hardware);
         host.MiscomparePolicySet(c.policy);
 
@@ -189,12 +168,13 @@ TEST_F(HostTest, AnErrorReportEndsTheOperationAtTheHostBoundary)
     EXPECT_FALSE(passed.error);
     EXPECT_EQ(host.Outcomes().size(), 2u);
     EXPECT_EQ(host.Errors().size(), 1u);
+    EXPECT_THROW(host.ErrorReport(31, 1, "platform/LM_Phapi", "x"), sim::HostError) << "no return to the caller";
 }
 
 TEST_F(HostTest, AddressesAndRecordedEffectsReachTheProgrammer)
 {
-    EXPECT_EQ(host.HwRegAddrGet(6), sim::FixedHostHardware::kRegisterBase + 24);
-    EXPECT_EQ(host.GangSktBaseAddrGet(), sim::FixedHostHardware::kGangSocketAddress);
+    EXPECT_EQ(host.HwRegAddrGet(6), sim::PlainProgrammer::kRegisterBase + 24);
+    EXPECT_EQ(host.GangSktBaseAddrGet(), sim::PlainProgrammer::kGangSocketAddress);
     EXPECT_THROW(host.HwRegAddrGet(11), sim::HostFault);
 
     host.Supply1Set(33, 0);

@@ -6,11 +6,11 @@
 #include "lm/HandOverSignal.h"
 #include "sim/ose/Kernel.h"
 
+// The host's own signal calls name this file and line.
+#define HOST_SIGNAL_CALL __FILE__, __LINE__
+
 namespace sim {
 namespace {
-
-// The host's own signal calls name this file; the module's name none.
-#define HOST_SIGNAL_CALL __FILE__, __LINE__
 
 constexpr uint32_t kSocketOn = 1;
 constexpr uint32_t kSocketOff = 4;
@@ -109,17 +109,13 @@ TWAlgorithm* Host::HandOver(PROCESS module, std::chrono::milliseconds timeout)
 
 bool Host::Destroy(std::chrono::milliseconds timeout)
 {
-    m_tearingDown = true;
     union SIGNAL* sig = alloc_dbg(HandOverSignal::kDestroySize, HandOverSignal::kDestroy, HOST_SIGNAL_CALL);
     send_dbg(&sig, m_module, HOST_SIGNAL_CALL);
 
     static const SIGSELECT kAnswer[] = {1, HandOverSignal::kDestroy};
     union SIGNAL* answer = Kernel::ReceiveWithin(kAnswer, timeout);
-    // Without an answer the module may still be tearing down: reports it
-    // makes must go on returning.
     if (!answer)
         return false;
-    m_tearingDown = false;
     m_algorithm = nullptr;
     free_buf_dbg(&answer, HOST_SIGNAL_CALL);
     return true;
@@ -318,9 +314,10 @@ void Host::ErrorReport(uint32_t code, uint16_t line, const char* file, const cha
 {
     ErrorRecord record{code, line, file ? file : "", text ? text : ""};
     m_errors.push_back(record);
-    // No exception may leave a destructor: during teardown the report is
-    // only recorded.
-    if (!m_tearingDown)
+    // A report from the module's own process (the hand-over, the teardown
+    // on signal 4, where destructors run) has no host operation to end and
+    // nothing above it to catch: it is only recorded.
+    if (!Kernel::CallerIsModuleProcess())
         throw HostError(std::move(record));
 }
 

@@ -34,8 +34,8 @@ struct ErrorRecord {
     std::string text;  // empty when the module gave none
 };
 
-// Thrown by ErrorReport to end the module's operation; the host's operation
-// boundary catches it.
+// Thrown by ErrorReport, called in the host's process, to end the module's
+// operation; the host's operation boundary catches it.
 struct HostError : std::runtime_error {
     explicit HostError(ErrorRecord record);
     ErrorRecord record;
@@ -105,8 +105,10 @@ public:
     // Sends signal 3 with this host's interface and waits for the answer;
     // answers the module's algorithm, or null when none came in time.
     TWAlgorithm* HandOver(PROCESS module, std::chrono::milliseconds timeout);
-    // Sends signal 4 and waits for its answer; error reports during it are
-    // recorded and return. Answers whether the answer came in time.
+    // Sends signal 4 to the module of the hand-over and waits for its
+    // answer; no operation may follow. Error reports made while the
+    // module's process tears the algorithm down are recorded and return.
+    // Answers whether the answer came in time.
     bool Destroy(std::chrono::milliseconds timeout);
     TWAlgorithm* Algorithm() const { return m_algorithm; }
 
@@ -207,7 +209,6 @@ private:
     unsigned m_badFrees = 0;
     std::map<void*, std::unique_ptr<uint8_t[]>> m_buffers;
     std::vector<uint8_t> m_workspace;
-    bool m_tearingDown = false;
     PROCESS m_module = 0;
     TWAlgorithm* m_algorithm = nullptr;
 

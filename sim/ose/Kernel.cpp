@@ -24,6 +24,8 @@ struct Process {
     Kernel::ProcessInfo info;
     std::deque<uint8_t*> queue;
     std::condition_variable arrived;
+    // While blocked in receive: the selection it waits with.
+    const SIGSELECT* waitingFor = nullptr;
     bool started = false;
     bool ended = false;
     std::thread thread;
@@ -34,6 +36,7 @@ struct State {
     std::map<PROCESS, std::unique_ptr<Process>> processes;
     std::map<uint8_t*, Buffer> buffers;
     std::vector<Kernel::SignalCall> calls;
+    std::condition_variable blocked;  // a process began to wait in receive
     PROCESS nextPid = 0x10001;
     uint64_t epoch = 1;
     uint64_t simulatedMs = 0;
@@ -53,6 +56,7 @@ State& S()
 struct ThreadIdentity {
     uint64_t epoch = 0;
     PROCESS pid = 0;
+    bool created = false;  // by Kernel::Create
 };
 thread_local ThreadIdentity t_self;
 
@@ -64,7 +68,7 @@ PROCESS SelfLocked(State& s)
         process->info = {"external", 0, 0};
         process->started = true;
         s.processes.emplace(pid, std::move(process));
-        t_self = {s.epoch, pid};
+        t_self = {s.epoch, pid, false};
     }
     return t_self.pid;
 }
@@ -133,10 +137,15 @@ union SIGNAL* Receive(const SIGSELECT* selection, std::optional<std::chrono::mil
             Record(s, "receive", SignoOf(bytes), buffer.size, file, line, buffer.sender);
             return reinterpret_cast<union SIGNAL*>(bytes);
         }
-        if (!timeout)
-            process.arrived.wait(lock);
-        else if (process.arrived.wait_until(lock, deadline) == std::cv_status::timeout)
+        if (timeout && std::chrono::steady_clock::now() >= deadline)
             return nullptr;
+        process.waitingFor = selection;
+        s.blocked.notify_all();
+        if (timeout)
+            process.arrived.wait_until(lock, deadline);
+        else
+            process.arrived.wait(lock);
+        process.waitingFor = nullptr;
     }
 }
 
@@ -168,7 +177,7 @@ PROCESS Kernel::Create(const ProcessInfo& info, void (*entry)())
     s.processes.emplace(pid, std::move(process));
     const uint64_t epoch = s.epoch;
     raw->thread = std::thread([raw, entry, pid, epoch] {
-        t_self = {epoch, pid};
+        t_self = {epoch, pid, true};
         Run(raw, entry);
     });
     return pid;
@@ -218,6 +227,26 @@ void Kernel::Reset()
     s.simulatedMs = 0;
     s.delayHook = nullptr;
     ++s.epoch;
+}
+
+bool Kernel::WaitUntilBlocked(PROCESS pid, std::chrono::milliseconds timeout)
+{
+    State& s = S();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    Process& process = ProcessLocked(s, pid);
+    return s.blocked.wait_for(lock, timeout, [&] {
+        if (!process.waitingFor)
+            return false;
+        for (uint8_t* bytes : process.queue)
+            if (Admits(process.waitingFor, SignoOf(bytes)))
+                return false;
+        return true;
+    });
+}
+
+bool Kernel::CallerIsModuleProcess()
+{
+    return t_self.created;
 }
 
 Kernel::ProcessInfo Kernel::Info(PROCESS pid)

@@ -51,12 +51,20 @@ public:
     // Kills every process and forgets every queue, buffer and record.
     static void Reset();
 
+    // Whether the calling thread runs a process that Create made (and not a
+    // thread of the host or a test).
+    static bool CallerIsModuleProcess();
+
     static ProcessInfo Info(PROCESS pid);
     static bool Exists(PROCESS pid);
 
     // Receive for callers outside the module (the simulated host): like
     // receive, but gives up after `timeout` and answers null.
     static union SIGNAL* ReceiveWithin(const SIGSELECT* selection, std::chrono::milliseconds timeout);
+
+    // Waits until the process is blocked in receive with nothing queued that
+    // it would take, so that everything sent to it so far has been served.
+    static bool WaitUntilBlocked(PROCESS pid, std::chrono::milliseconds timeout);
 
     static std::vector<SignalCall> SignalCalls();
     static size_t LiveBuffers();

@@ -1,31 +1,38 @@
-// A programmer with nothing behind its registers: fixed bus addresses for
-// the host's registers and ports, the active-DUT mask kept in the status
-// register on the bus it is given, and supplies and pins only remembered.
-// Serves tests and runs that need the host but no NAND part.
+// A programmer with nothing behind its registers: a plain register file as
+// the bus, preset so that the controller finds board type 1 (the FPGA on
+// chip select 3), fixed bus addresses for the host's registers and ports,
+// the active-DUT mask kept in the status register, and supplies and pins
+// only remembered. Serves tests and runs that need the host but no NAND part.
 #pragma once
 
 #include <array>
 
-#include "platform/Bus.h"
+#include "sim/RegisterFile.h"
 #include "sim/host/HostHardware.h"
 
 namespace sim {
 
-class FixedHostHardware : public HostHardware {
+class PlainProgrammer : public HostHardware {
 public:
-    // The FPGA's 64 KB page (chip select 3 on a board of type 1).
+    // Internal memory map register (SPR 638) and the chip-select registers.
+    static constexpr uint32_t kImmrSpr = 638;
+    static constexpr uint32_t kImmr = 0xFA200000;
+    static constexpr uint32_t kBr3 = kImmr + 0x118;
+    static constexpr uint32_t kOr3 = kImmr + 0x11C;
+    // The FPGA's 64 KB page, on chip select 3.
     static constexpr uint32_t kFpgaBase = 0xFA400000;
     // Host register id n (0-9, 12-16, 21, 26) lies at kRegisterBase + 4 n.
     static constexpr uint32_t kRegisterBase = kFpgaBase + 0x100;
-    static constexpr uint32_t kLastRegister = 26;
     static constexpr uint32_t kBaseAddress = kFpgaBase + 0x200;
     static constexpr uint32_t kGangSocketAddress = kFpgaBase + 0x204;
     static constexpr uint32_t kCompareValueAddress = kFpgaBase + 0x208;
     static constexpr uint32_t kCompareMaskAddress = kFpgaBase + 0x20C;
     static constexpr uint32_t kSingleSocketAddress = kFpgaBase + 0x210;
-    static constexpr uint32_t kStatusRegister = 6;
+    static constexpr uint32_t kStatusRegister = kRegisterBase + 4 * 6;
 
-    explicit FixedHostHardware(Bus& bus) : m_bus(bus) {}
+    PlainProgrammer();
+
+    sim::RegisterFile& Bus() { return m_registers; }
 
     std::optional<uint32_t> RegisterAddress(uint32_t id) override;
     uint32_t BaseAddress() override { return kBaseAddress; }
@@ -47,7 +54,7 @@ public:
     bool WriteProtected() const { return m_wpLow; }
 
 private:
-    Bus& m_bus;
+    sim::RegisterFile m_registers;
     std::array<bool, 4> m_failed{};
     std::array<uint16_t, 3> m_supplies{};
     bool m_wpLow = false;

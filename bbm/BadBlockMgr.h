@@ -1,0 +1,247 @@
+// The bad-block scheme interface. StdNand holds one scheme object and drives
+// it only through the virtual operations below; every scheme derives from
+// BadBlockMgr, directly or through another scheme, overrides what differs and
+// inherits the rest. The base keeps the geometry, the four per-socket
+// bad-block lists, the default page supply, the shared skip translation, the
+// byte-order services, and the registry that builds a scheme from its ID.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <source_location>
+
+#include "include/FlashAlg64.h"
+
+class FlashProgAPI;
+
+class BadBlockMgr {
+public:
+    // The construction record that StdNand fills and every scheme's Construct reads.
+    struct BB_SCHEME_PARAMS {
+        uint32_t dev_blocks;      // device blocks per socket
+        uint32_t image_blocks;    // blocks of the image
+        uint32_t pages_per_block;
+        uint32_t blk_bad_max;     // most bad blocks allowed per socket
+        uint32_t page_size;       // main area, in bus words
+        uint32_t spare_size;      // spare area, in bus words
+        FlashProgAPI* prog_api_p;
+        uint8_t data_width;       // bus width in bits, 8 or 16
+        uint32_t die_avail_start; // the multi-die size check (0: off)
+        uint32_t die_image_start;
+        uint32_t die_avail_end;
+        uint32_t die_image_end;
+        uint32_t whole_max_size;
+    };
+
+    // One entry of a socket's bad-block list: the device block, and a second
+    // word that the base sets to zero and a scheme may use (a replacement block).
+    struct BB_LIST_ENTRY {
+        uint32_t block;
+        uint32_t value;
+    };
+    using BadBlkTable = BB_LIST_ENTRY;
+
+    enum DATA_MODE_E : uint32_t {
+        DATA_MODE_GANG = 0, // one image page for every socket
+        DATA_MODE_SET = 1,  // one pointer per DUT; null leaves that DUT out
+    };
+
+    enum BB_SUPPORT_QUERY_E : uint32_t {
+        BB_QUERY_NAME = 0,
+        BB_QUERY_ID = 1,
+        BB_QUERY_FILENAME = 2,
+        BB_QUERY_CTOR = 3,
+    };
+
+    enum ALIGNED_BUF_E : uint32_t { ALIGNED_BUF = 1 };
+
+    // How the power-up scan finds bad blocks.
+    enum BB_MARK_STYLE_E : uint32_t {
+        BBMARK_DEFAULT = 0,   // the algorithm's own mark scan
+        BBMARK_PAGECHECK = 1, // scheme-directed page checks
+        BBMARK_TABLE = 2,     // scheme-directed table read
+    };
+
+    // Codes of a special-mark program, one per bus word of the mark area,
+    // ended by SPMARK_END. Odd codes AND, even codes OR the word's per-DUT
+    // mismatch into the block's verdict; any other code skips the word.
+    enum SPMARK_E : uint16_t {
+        SPMARK_SKIP = 0,
+        SPMARK_AND_WORD = 1,
+        SPMARK_OR_WORD = 2,
+        SPMARK_AND_LOW = 3,
+        SPMARK_OR_LOW = 4,
+        SPMARK_AND_HIGH = 5,
+        SPMARK_OR_HIGH = 6,
+        SPMARK_END = 15,
+    };
+
+    using QueryFn = bool (*)(BB_SUPPORT_QUERY_E question, void** answer);
+    using CtorFn = BadBlockMgr* (*)(BB_SCHEME_PARAMS* params);
+
+    // What a scheme's query function answers.
+    struct BB_SCHEME_IDENTITY {
+        const char* name;
+        uint32_t id;
+        const char* file_name;
+        CtorFn construct;
+    };
+
+    static constexpr int kMaxSchemes = 256;
+
+    // Feature names shared by several schemes.
+    static constexpr const char* m_spec_func_RBA_start = "RBA area: Start block";
+    static constexpr const char* m_spec_func_RBA_size = "RBA area: Number of blocks";
+    static constexpr const char* m_spec_func_UBA_start = "UBA area: Start block";
+    static constexpr const char* m_spec_func_BB_type = "Bad block handling type";
+    static constexpr const char* m_spec_func_spare_area_type = "Spare area";
+    static constexpr const char* m_spec_func_needed_good_blk_start = "Required good block area: Start block";
+    static constexpr const char* m_spec_func_needed_good_blk_size = "Required good block area: Number of blocks";
+
+    // Scheme objects live in the module's aligned-buffer pool.
+    static void* operator new(std::size_t bytes, ALIGNED_BUF_E);
+    static void operator delete(void* p, ALIGNED_BUF_E);
+    static void operator delete(void* p);
+    // Runs the destructor and gives the storage back to the pool.
+    void DeleteObj();
+
+    // The virtual interface, in its fixed order.
+    virtual void Initialize();
+    virtual void BlockNumTranslate(uint32_t logical, uint32_t* phys) = 0;
+    virtual uint32_t NumBlocksProgGet() = 0;
+    virtual uint32_t NumBlocksReadGet() = 0;
+    virtual uint32_t NumWordsProgPerPageGet(uint32_t block, uint32_t page);
+    virtual uint32_t NumWordsReadPerPageGet(uint32_t block, uint32_t page);
+    virtual void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,
+                             ImagePageInfo& info);
+    virtual void PageDataGetRead(uint32_t block, uint32_t page, unsigned char*& data, ImagePageInfo& info);
+    virtual int ReportBadBlock(uint16_t dut_mask, uint32_t block);
+    virtual int ReportBackBadBlock(unsigned char* bad_block_info);
+    virtual void NewDevicesNotify();
+    virtual bool BadBlocksReadNotify();
+    virtual void NewImageDataNotify();
+    virtual uint32_t GetBadBlockMarkOffset();
+    virtual void PostBadBlockInfo();
+    virtual int GetBlocksToMarkBad(int* counts, uint32_t** lists, unsigned char* page_buf, int* mark_pages);
+    virtual void CleanUpGetBlocksToMarkBad(int* counts, uint32_t** lists);
+    virtual int FillBadBlocksWithZeros();
+    virtual int EraseBadBlockBeforeFillWithZeros();
+    virtual bool HasSpecialBBmark();
+    virtual uint16_t* GetSpecialBBmark();
+    virtual uint32_t GetNumBlocksPreProg();
+    virtual int GetPreProgBlock(uint32_t index, uint32_t* block);
+    virtual void BlockNumTranslate_Skip(uint32_t logical, uint32_t* phys, uint32_t start);
+    virtual void BBMgr_SwapEndian(unsigned char* src, uint32_t bytes, unsigned char* dst, unsigned char width);
+    virtual int BBMDisturbBlankCheck();
+    virtual void BBTable_Flexmemcpy(unsigned char* dst, unsigned char* src, uint32_t words, unsigned char width);
+    virtual BB_MARK_STYLE_E BB_QueryStyle();
+    virtual int BB_InitialHandleBBMark();
+    virtual int BB_MarkQueryPage(int index, int block, int& page, uint16_t* data, uint16_t* mask);
+    virtual uint16_t BB_MarkAnalyzePageResult(int index, int block, uint16_t* results);
+    virtual int BB_MarkGetNumPages(int block);
+    virtual int BB_TableQueryPage(int index, int& block, int& page);
+    virtual int BB_TableAnalyzeResult(int index, uint16_t** buffers);
+    virtual int BB_TableGetNumPages();
+    virtual bool BB_GetBadBlockInfo(unsigned char* bad_block_info);
+    virtual int GetPIValue(uint32_t* value, uint32_t index);
+    virtual int QueryExpOnChipECCState(int block);
+    virtual ~BadBlockMgr();
+
+    // Shared services.
+    void MgrLogMsg(const char* text, int buf_len);
+    uint32_t UserDataSizeCheck(uint32_t max_bytes);
+    // Reads a mandatory feature; a missing one is error 553 at the caller's line and file.
+    bool SFValueGetPrivate(const char* name, uint32_t* value, uint16_t line, const char* file);
+    // DUT number 1 to 4 to the socket number shown to the user, and back.
+    static uint32_t SocketNumChange(uint32_t n) { return 5 - n; }
+
+    // The registry of schemes, filled at start-up in registration order.
+    static int AddBBScheme(QueryFn query);
+    static int GetAllBBSchemes();
+    // Builds the first registered scheme whose ID the feature (null: "Bad
+    // block handling type") names.
+    static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params, const char* feature_name);
+    static bool GetBBSchemeCallBack(int id, QueryFn* out);
+    static bool BBSchemeGetName(QueryFn query, const char** name);
+    static bool BBSchemeContruct(QueryFn query, BB_SCHEME_PARAMS* params, BadBlockMgr** out);
+
+    // A scheme's query function: the four answers of the scheme, false for
+    // any other question.
+    static bool AnswerQuery(const BB_SCHEME_IDENTITY& scheme, BB_SUPPORT_QUERY_E question, void** answer);
+
+    // What every scheme's Construct does: the object in the pool, built from
+    // the record with the scheme's own mark offset.
+    template <class Scheme>
+    static BadBlockMgr* ConstructScheme(const BB_SCHEME_PARAMS* params, uint32_t bbmark_offset)
+    {
+        return new (ALIGNED_BUF) Scheme(*params, bbmark_offset);
+    }
+
+protected:
+    BadBlockMgr(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset);
+    BadBlockMgr(const BadBlockMgr&) = delete;
+    BadBlockMgr& operator=(const BadBlockMgr&) = delete;
+
+    // An optional special feature: its value, or fallback when it is absent.
+    uint32_t OptionalFeatureGet(const char* name, uint32_t fallback = 0) const;
+
+    // Error report through the host with the calling file's name and line.
+    void ReportError(uint32_t code, const char* text,
+                     std::source_location where = std::source_location::current()) const;
+
+    // The skip translation from start: phys[d] moves past every listed bad
+    // block of DUT d from start on that it meets. A result at or past the
+    // device end is error 40 on the active DUTs, or on all with `all_duts`.
+    void TranslateSkipping(uint32_t logical, uint32_t* phys, uint32_t start, bool all_duts,
+                           std::source_location where = std::source_location::current());
+
+    // Fails one socket: posts the message to the event log and reports DUT
+    // dut (0 to 3) to the host. Answers true when the host asks to stop.
+    bool FailSocket(uint32_t dut, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // A special-mark program of `codes` codes from the host, all SPMARK_SKIP;
+    // null when the host has no memory.
+    uint16_t* MarkProgramAlloc(uint32_t codes);
+
+    uint32_t m_dev_blocks;
+    uint32_t m_image_blocks;
+    uint32_t m_die_avail_start;
+    uint32_t m_die_image_start;
+    uint32_t m_whole_max_size;
+    uint32_t m_die_avail_end;
+    uint32_t m_die_image_end;
+    uint32_t m_pages_per_block;
+    uint32_t m_page_size;
+    uint32_t m_mainarea_sz;
+    uint32_t m_spare_sz;
+    uint32_t m_page_sz;
+    uint32_t m_mainarea_sz_bytes;
+    uint32_t m_spare_sz_bytes;
+    uint32_t m_page_bytes;
+    uint32_t m_page_sz_bytes;
+    uint32_t m_dev_word_size;
+    uint32_t m_data_width;
+    uint32_t m_prog_spare_area = 0;
+    uint32_t m_blk_bad_max;
+    uint32_t m_needed_good_blk_start = 0;
+    uint32_t m_needed_good_blk_size = 0;
+    uint8_t m_initialized = 0;
+    FlashProgAPI* m_prog_api_p;
+    std::unique_ptr<BB_LIST_ENTRY[]> m_bad_blk_list[4];
+    uint32_t m_bad_blk_listed[4] = {};
+    uint32_t m_bad_blk_found[4] = {};
+    uint32_t m_bbmark_offset;
+    uint32_t m_post_count = 0;
+
+private:
+    static void ReportTo(FlashProgAPI* api, uint32_t code, const char* text, const std::source_location& where);
+    uint32_t CountListed(uint32_t dut, uint32_t first, uint32_t last) const;
+    void ClearLists();
+    const char* FirstFailure(uint32_t dut, char* message, std::size_t size);
+
+    // Entries allocated per list, fixed when Initialize makes the lists.
+    uint32_t m_list_capacity = 0;
+
+    static QueryFn BBQ_Ptrs[kMaxSchemes];
+    static int iNumBBQEntries;
+};
