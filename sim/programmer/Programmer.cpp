@@ -583,8 +583,11 @@ uint16_t Programmer::Read16(uint32_t addr)
 {
     FpgaAccess();
     const uint32_t offset = addr - kFpgaBase;
-    if (offset == kGangPort)
+    if (offset == kGangPort) {
+        if (m_poll.valid && m_clock.Now() < m_poll.until && !SequencerRunning())
+            return m_poll.flags;
         return GangRead();
+    }
     if (offset < kRegisterSpace && offset % 2 == 0)
         return RegisterRead16(offset);
     if (offset >= kRam1 && offset < kRam1 + 3 * kRamBytes && offset % 2 == 0)
