@@ -6,10 +6,10 @@
 #include "include/ose.h"
 #include "lm/HandOverSignal.h"
 
-namespace {
-
 // The module's signal calls carry no source position of their own.
 #define LM_SIGNAL_CALL "file_info_unavailable", 0
+
+namespace {
 
 const SIGSELECT kPointerSignalOnly[] = {1, HandOverSignal::kPointer};
 const SIGSELECT kAnySignal[] = {0};

@@ -1,7 +1,9 @@
 // The load module's entry: its static process and its static initialisers.
+#include "bbm/SchemeList.h"
 #include "lm/LoadModule.h"
 #include "lm/lm_alg.h"
 #include "platform/LM_Phapi.h"
+#include "bbm/SchemeList.h"
 
 PROCESS lm_alg_main_pid = 0;
 
@@ -20,5 +22,5 @@ const OSE_STATIC_PROCESS lm_alg_main_process = {
 void LmStaticInitialisers()
 {
     LM_Phapi::Preset();
-    // The bad-block scheme registrations follow, in file order.
+    RegisterBBSchemes();
 }

@@ -1,15 +1,13 @@
 #include "platform/NANDAPI.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "include/ByteOrder.h"
-#if __has_include("include/DevRecords.h")
-#include "include/DevRecords.h"
-#define NANDAPI_HAVE_RECORDS 1
-#endif
 #include "include/ProgAPI.h"
 #include "include/ose.h"
 #include "platform/Bus.h"
@@ -327,50 +325,53 @@ void NANDHardwareAPI::SetDataPins(uint16_t value, bool write)
 
 void NANDHardwareAPI::DataWriteBuff8(const uint8_t* buf, uint32_t bytes)
 {
+    Bus& b = bus();
     const uint32_t port = m_gangSktBaseAddr;
     if (WordAligned(buf, bytes)) {
         for (uint32_t i = 0; i < bytes; i += 4) {
             const uint32_t w = LoadWord(buf + i);
-            Write16(port, static_cast<uint16_t>(w >> 24));
-            Write16(port, static_cast<uint16_t>((w >> 16) & 0xFF));
-            Write16(port, static_cast<uint16_t>((w >> 8) & 0xFF));
-            Write16(port, static_cast<uint16_t>(w & 0xFF));
+            b.Write16(port, static_cast<uint16_t>(w >> 24));
+            b.Write16(port, static_cast<uint16_t>((w >> 16) & 0xFF));
+            b.Write16(port, static_cast<uint16_t>((w >> 8) & 0xFF));
+            b.Write16(port, static_cast<uint16_t>(w & 0xFF));
         }
         return;
     }
     for (uint32_t i = 0; i < bytes; ++i)
-        Write16(port, buf[i]);
+        b.Write16(port, buf[i]);
 }
 
 // 16-bit data words are taken from memory high byte first, as the
 // big-endian target loads them, on any build machine.
 void NANDHardwareAPI::DataWriteBuff16(const uint16_t* buf, uint32_t words)
 {
+    Bus& b = bus();
     const uint32_t port = m_gangSktBaseAddr;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buf);
     if (WordAligned(buf, words)) {
         for (uint32_t i = 0; i < words * 2; i += 8) {
             const uint32_t w0 = LoadWord(bytes + i);
             const uint32_t w1 = LoadWord(bytes + i + 4);
-            Write16(port, static_cast<uint16_t>(w0 >> 16));
-            Write16(port, static_cast<uint16_t>(w0));
-            Write16(port, static_cast<uint16_t>(w1 >> 16));
-            Write16(port, static_cast<uint16_t>(w1));
+            b.Write16(port, static_cast<uint16_t>(w0 >> 16));
+            b.Write16(port, static_cast<uint16_t>(w0));
+            b.Write16(port, static_cast<uint16_t>(w1 >> 16));
+            b.Write16(port, static_cast<uint16_t>(w1));
         }
         return;
     }
     for (uint32_t i = 0; i < words; ++i)
-        Write16(port, ByteOrder::LoadBe16(bytes + 2 * i));
+        b.Write16(port, ByteOrder::LoadBe16(bytes + 2 * i));
 }
 
 uint16_t NANDHardwareAPI::DataCompareBuff8(const uint8_t* buf, uint32_t bytes)
 {
     const uint32_t port = m_gangSktBaseAddr;
     const uint32_t value = m_cmpValueReg;
+    Bus& b = bus();
     uint16_t flags = 0;
     auto compare = [&](uint16_t expected) {
-        Write16(value, expected);
-        flags |= Read16(port);
+        b.Write16(value, expected);
+        flags |= b.Read16(port);
     };
     if (WordAligned(buf, bytes)) {
         for (uint32_t i = 0; i < bytes; i += 4) {
@@ -392,10 +393,11 @@ uint16_t NANDHardwareAPI::DataCompareBuff16(const uint16_t* buf, uint32_t words)
     const uint32_t port = m_gangSktBaseAddr;
     const uint32_t value = m_cmpValueReg;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buf);
+    Bus& b = bus();
     uint16_t flags = 0;
     auto compare = [&](uint16_t expected) {
-        Write16(value, expected);
-        flags |= Read16(port);
+        b.Write16(value, expected);
+        flags |= b.Read16(port);
     };
     if (WordAligned(buf, words)) {
         for (uint32_t i = 0; i < words * 2; i += 8) {
@@ -495,17 +497,16 @@ void NANDHardwareAPI::ExtPinSet(PIN_NAME_E pin, PIN_LEVEL_E level, uint8_t duts)
 {
     if (!ExtPinsSupported())
         return;
-    uint32_t shift = 0;
-    switch (pin) {
-    case PIN_EXT_225: shift = 0; break;
-    case PIN_EXT_226: shift = 4; break;
-    case PIN_EXT_227: shift = 8; break;
-    case PIN_EXT_228: shift = 12; break;
-    case PIN_DUT_CE:
-    case PIN_EXT_4: shift = 16; break;
-    case PIN_EXT_26: shift = 20; break;
-    default: ExcErrorMsg(39, __LINE__, kFile, nullptr); break;
-    }
+    // The register's six 4-bit fields, one bit per DUT.
+    static constexpr struct {
+        PIN_NAME_E pin;
+        uint32_t shift;
+    } kFields[] = {{PIN_EXT_225, 0}, {PIN_EXT_226, 4}, {PIN_EXT_227, 8}, {PIN_EXT_228, 12},
+                   {PIN_DUT_CE, 16}, {PIN_EXT_4, 16},  {PIN_EXT_26, 20}};
+    const auto field = std::find_if(std::begin(kFields), std::end(kFields), [pin](const auto& f) { return f.pin == pin; });
+    if (field == std::end(kFields))
+        ExcErrorMsg(39, __LINE__, kFile, nullptr);
+    const uint32_t shift = field == std::end(kFields) ? 0 : field->shift;
     const uint32_t bits = uint32_t{duts} << shift;
     const uint32_t value = Read32(m_extPinReg);
     if (level == PIN_LOW)
@@ -549,7 +550,6 @@ void NANDHardwareAPI::RestoreHWDefaults()
 
 // ---- Sequencer ----
 
-#ifdef NANDAPI_HAVE_RECORDS
 void NANDHardwareAPI::SM_InitNandParameters(const NAND_API_PARMS* parms)
 {
     m_dataBusMask = 0;
@@ -597,7 +597,6 @@ void NANDHardwareAPI::SM_InitNandParameters(const NAND_API_PARMS* parms)
                   static_cast<int>(parms->uSdelayBusyPoll));
     }
 }
-#endif
 
 void NANDHardwareAPI::SM_SetNandAddr(const uint32_t* five, bool second)
 {

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
+#include "include/DevRecords.h"
 #include "include/PinNames.h"
 
 class FlashProgAPI;
-struct NAND_API_PARMS;
 
 enum PIN_LEVEL_E : uint32_t {
     PIN_LOW = 0,

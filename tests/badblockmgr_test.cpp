@@ -92,7 +92,6 @@ TEST_F(SchemeBase, ConstructionAllocatesNothingAndTouchesNoHost)
 
 TEST_F(SchemeBase, HooksAnswerTheDefaults)
 {
-    params.data_width = 8;
     RecordingScheme& s = Make();
     EXPECT_EQ(s.NumWordsProgPerPageGet(0, 0), 16u) << "main area only before Initialize";
     s.Initialize();

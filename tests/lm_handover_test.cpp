@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "bbm/BadBlockMgr.h"
 #include "include/FlashAlg.h"
 #include "lm/HandOverSignal.h"
 #include "lm/LoadModule.h"
+#include "platform/LM_Phapi.h"
 #include "sim/host/Host.h"
 #include "sim/host/PlainProgrammer.h"
 #include "sim/ose/DebugOutput.h"
@@ -93,6 +95,18 @@ TEST_F(HandOverTest, StartUpCreatesTheStaticProcessUnderTheConfiguredMainProcess
 
     sim::LoadModuleStop();
     EXPECT_FALSE(sim::Kernel::Exists(module)) << "the never-ending process ends on request";
+}
+
+TEST_F(HandOverTest, StartUpPresetsThePlatformAndRegistersTheSchemes)
+{
+    int allocation = 0;
+    AddMallocInfo(&allocation, 7, "left over");
+    Start();
+    sim::DebugOutput::Clear();
+    DumpMallocInfo();
+    EXPECT_EQ(sim::DebugOutput::Text(), "DumpMallocInfo:\n") << "the allocation list was not emptied";
+    BadBlockMgr::QueryFn none = nullptr;
+    EXPECT_TRUE(BadBlockMgr::GetBBSchemeCallBack(0, &none)) << "scheme None is not registered";
 }
 
 TEST_F(HandOverTest, SignalThreeIsAnsweredOnlyAfterTheHostInterfaceIsSet)

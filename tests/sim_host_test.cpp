@@ -168,6 +168,7 @@ TEST_F(HostTest, AnErrorReportEndsTheOperationAtTheHostBoundary)
     EXPECT_FALSE(passed.error);
     EXPECT_EQ(host.Outcomes().size(), 2u);
     EXPECT_EQ(host.Errors().size(), 1u);
+    EXPECT_THROW(host.ErrorReport(31, 1, "platform/LM_Phapi", "x"), sim::HostError) << "no return to the caller";
 }
 
 TEST_F(HostTest, AddressesAndRecordedEffectsReachTheProgrammer)

@@ -105,7 +105,8 @@ public:
     // Sends signal 3 with this host's interface and waits for the answer;
     // answers the module's algorithm, or null when none came in time.
     TWAlgorithm* HandOver(PROCESS module, std::chrono::milliseconds timeout);
-    // Sends signal 4 and waits for its answer. Error reports made while the
+    // Sends signal 4 to the module of the hand-over and waits for its
+    // answer; no operation may follow. Error reports made while the
     // module's process tears the algorithm down are recorded and return.
     // Answers whether the answer came in time.
     bool Destroy(std::chrono::milliseconds timeout);

@@ -1,6 +1,7 @@
 #include "sim/nand/NandPart.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -22,11 +23,13 @@ constexpr uint8_t kEraseConfirm = 0xD0;
 constexpr uint8_t kReadId = 0x90;
 constexpr uint8_t kReset = 0xFF;
 
-constexpr uint8_t kStatusFail = 0x01;
-constexpr uint8_t kStatusReady = 0x60;  // ready and array ready
-constexpr uint8_t kStatusNotProtected = 0x80;
 
 } // namespace
+
+std::vector<uint8_t> NandGeometry::Nand02gw3bId()
+{
+    return {0x20, 0xDA};
+}
 
 NandGeometry NandGeometry::NAND02GW3B()
 {
@@ -319,12 +322,45 @@ void NandPart::Erase()
         ApplyFactoryMarks(block);
 }
 
-uint8_t NandPart::StatusByte() const
+// 00h alone after a status read returns to data output.
+bool NandPart::ResumeDataOut()
 {
-    uint8_t status = WriteProtected() ? 0 : kStatusNotProtected;
-    if (Ready())
-        status |= kStatusReady | (m_fail ? kStatusFail : 0);
-    return status;
+    if (m_mode != Mode::ReadAddress || m_addressCount != 0 || !m_registerLoaded)
+        return false;
+    m_mode = Mode::DataOut;
+    return true;
+}
+
+void NandPart::DataInBurst(const uint8_t* bytes, uint32_t n)
+{
+    if (m_mode != Mode::ProgramData)
+        return;
+    const uint32_t room = m_column < m_pageWords ? m_pageWords - m_column : 0;
+    std::memcpy(m_register.data() + m_column, bytes, std::min(n, room));
+    m_column += n;
+}
+
+uint32_t NandPart::CompareBurst(const uint8_t* expected, uint32_t n, uint8_t compared, uint16_t floating)
+{
+    uint32_t errors = 0;
+    uint32_t i = 0;
+    ResumeDataOut();
+    if (m_mode == Mode::DataOut && Ready() && m_column < m_pageWords) {
+        const uint32_t run = std::min(n, m_pageWords - m_column);
+        const uint8_t* reg = m_register.data() + m_column;
+        if (std::memcmp(reg, expected, run) != 0)
+            for (uint32_t k = 0; k < run; ++k)
+                if (const uint8_t diff = (reg[k] ^ expected[k]) & compared)
+                    errors += std::popcount(diff);
+        i = run;
+        m_column += run;
+    }
+    for (; i < n; ++i) {
+        const uint32_t out = DataOut();
+        const uint8_t value = static_cast<uint8_t>(out > 0xFFFF ? floating : out);
+        errors += std::popcount(static_cast<uint8_t>((value ^ expected[i]) & compared));
+    }
+    return errors;
 }
 
 uint32_t NandPart::DataOutSlow()
@@ -344,11 +380,8 @@ uint32_t NandPart::DataOutSlow()
         }
         return m_wide ? 0xFFFF : 0xFF;
     case Mode::ReadAddress:
-        // 00h alone after a status read returns to data output.
-        if (m_addressCount == 0 && m_registerLoaded) {
-            m_mode = Mode::DataOut;
+        if (ResumeDataOut())
             return DataOut();
-        }
         return kNotDriven;
     default:
         return kNotDriven;

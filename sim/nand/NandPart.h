@@ -24,6 +24,7 @@ struct NandTiming {
 };
 
 struct NandGeometry {
+
     uint32_t blocks = 2048;
     uint32_t pagesPerBlock = 64;
     uint32_t mainBytes = 2048;
@@ -32,7 +33,7 @@ struct NandGeometry {
     uint32_t columnCycles = 2;
     uint32_t rowCycles = 3;
     bool smallPage = false;      // 00h/01h/50h pointer reads without 30h
-    std::vector<uint8_t> id = {0x20, 0xDA};
+    std::vector<uint8_t> id = Nand02gw3bId();
     // Factory bad-block mark: a non-FFh byte at this spare offset in the
     // first `markPages` pages of a bad block.
     uint32_t markOffset = 0;
@@ -50,6 +51,7 @@ struct NandGeometry {
     // The STMicroelectronics NAND02GW3B: 2048 blocks of 64 pages of
     // 2048 + 64 bytes, 8-bit bus, five address cycles.
     static NandGeometry NAND02GW3B();
+    static std::vector<uint8_t> Nand02gw3bId();  // maker 20h, device DAh
 };
 
 // Faults a test can inject into one part.
@@ -95,28 +97,41 @@ public:
     {
         if (m_mode != Mode::ProgramData)
             return;
-        if (m_column < m_pageWords) {
-            if (m_wide) {
-                m_register[2 * m_column] = static_cast<uint8_t>(value >> 8);
-                m_register[2 * m_column + 1] = static_cast<uint8_t>(value);
-            } else {
-                m_register[m_column] = static_cast<uint8_t>(value);
-            }
+        const uint32_t c = m_column;
+        m_column = c + 1;
+        if (c >= m_pageWords)
+            return;
+        uint8_t* reg = m_register.data();
+        if (m_wide) {
+            reg[2 * c] = static_cast<uint8_t>(value >> 8);
+            reg[2 * c + 1] = static_cast<uint8_t>(value);
+        } else {
+            reg[c] = static_cast<uint8_t>(value);
         }
-        ++m_column;
     }
     // One read strobe: the next status, ID or data word, or kNotDriven when
     // the part leaves the data lines floating.
     static constexpr uint32_t kNotDriven = 0x10000;
     uint32_t DataOut()
     {
-        if (m_mode == Mode::DataOut && m_column < m_pageWords && Ready()) {
-            const uint32_t c = m_column++;
-            return m_wide ? static_cast<uint16_t>((m_register[2 * c] << 8) | m_register[2 * c + 1])
-                          : m_register[c];
+        const uint32_t c = m_column;
+        if (m_mode == Mode::DataOut && c < m_pageWords && Ready()) {
+            m_column = c + 1;
+            const uint8_t* reg = m_register.data();
+            return m_wide ? static_cast<uint16_t>((reg[2 * c] << 8) | reg[2 * c + 1]) : reg[c];
         }
+        if (m_mode == Mode::Status)
+            return StatusByte();
         return DataOutSlow();
     }
+    // Sequencer bursts on an 8-bit bus: n data cycles in a row. The compare
+    // answers the bit errors of the bytes read against `expected` in the
+    // `compared` lines.
+    void DataInBurst(const uint8_t* bytes, uint32_t n);
+    uint32_t CompareBurst(const uint8_t* expected, uint32_t n, uint8_t compared, uint16_t floating);
+
+    // Status output until the next command.
+    bool StatusMode() const { return m_mode == Mode::Status; }
     bool Ready() const { return !m_faults.stuckBusy && m_clock.Now() >= m_busyUntil; }
     uint64_t BusyUntil() const { return m_faults.stuckBusy ? UINT64_MAX : m_busyUntil; }
 
@@ -154,7 +169,12 @@ private:
     using Page = std::unique_ptr<uint8_t[]>;
 
     uint32_t DataOutSlow();
-    uint8_t StatusByte() const;
+    bool ResumeDataOut();
+    uint8_t StatusByte() const
+    {
+        const uint8_t status = WriteProtected() ? 0 : 0x80;   // bit 7: not protected
+        return Ready() ? static_cast<uint8_t>(status | 0x60 | (m_fail ? 0x01 : 0)) : status;
+    }
     bool WriteProtected() const { return !m_wpHigh || m_faults.writeProtected; }
     void Busy(uint64_t ns) { m_busyUntil = m_clock.Now() + ns; }
     void Violation(NandViolation::Kind kind);

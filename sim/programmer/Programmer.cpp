@@ -7,12 +7,13 @@
 #include <stdexcept>
 
 #include "include/ByteOrder.h"
+#include "sim/ose/Kernel.h"
 
 namespace sim {
 
 namespace {
 
-constexpr uint64_t kBusClockNs = 15;      // 66 MHz local bus
+constexpr uint64_t kBusClockNs = 20;      // 50 MHz local bus
 constexpr uint64_t kControllerAccessNs = 2 * kBusClockNs;
 constexpr uint32_t kSpecialPurposeImmr = 638;
 constexpr uint32_t kBr0 = Programmer::kImmr + 0x100;
@@ -50,7 +51,6 @@ public:
     explicit Sequencer(Programmer& p) : m_p(p) {}
 
     bool Running() const { return m_phase != Phase::Idle; }
-    uint64_t NextEvent() const { return m_next; }
 
     void Write(uint32_t value)
     {
@@ -61,6 +61,7 @@ public:
         } else if (value & 0x600) {
             Start(Kind::Compare);
         }
+        Publish();
     }
 
     uint32_t Control() const
@@ -84,10 +85,17 @@ public:
     {
         while (Running() && m_p.m_clock.Now() >= m_next)
             Step();
+        Publish();
     }
 
 private:
     enum class Kind { Program, Compare };
+
+    void Publish()
+    {
+        m_p.m_sequencerEvent = Running() ? m_next : kNoEvent;
+        m_p.m_poll.valid = false;
+    }
     enum class Phase { Idle, Transfer, ProgramWait, ReadTransfer, ReadWait, ReadData };
 
     void Reset()
@@ -207,8 +215,12 @@ private:
             NandPart& part = *m_p.m_parts[d];
             part.Command(kCmdProgram);
             SendAddress(part, d);
-            for (uint32_t i = 0; i < m_cycles; ++i)
-                part.DataIn(BufferWord(i));
+            if (Wide()) {
+                for (uint32_t i = 0; i < m_cycles; ++i)
+                    part.DataIn(BufferWord(i));
+            } else {
+                part.DataInBurst(m_buffer.data(), m_cycles);
+            }
             part.Command(kCmdProgramConfirm);
             part.Command(kCmdStatus);
         }
@@ -321,12 +333,8 @@ private:
             const bool drives = m_readDuts & Bit(d);
             if (drives && confirm)
                 part.Command(kCmdRead);   // back from status to data output
-            uint32_t errors = 0;
-            for (uint32_t i = 0; i < m_cycles; ++i) {
-                const uint32_t out = drives ? part.DataOut() : NandPart::kNotDriven;
-                const uint16_t value = out > 0xFFFF ? m_p.m_lastDriven : static_cast<uint16_t>(out);
-                errors += std::popcount(static_cast<uint16_t>((value ^ BufferWord(i)) & m_compared));
-            }
+            const uint32_t errors = drives && !Wide() ? part.CompareBurst(m_buffer.data(), m_cycles, static_cast<uint8_t>(m_compared), m_p.m_lastDriven)
+                                                     : CompareCycles(part, drives);
             if (errors == 0)
                 continue;
             m_compQ |= Bit(d);
@@ -338,6 +346,17 @@ private:
                 m_failed |= static_cast<uint16_t>(Bit(d));
         }
         Finish();
+    }
+
+    uint32_t CompareCycles(NandPart& part, bool drives) const
+    {
+        uint32_t errors = 0;
+        for (uint32_t i = 0; i < m_cycles; ++i) {
+            const uint32_t out = drives ? part.DataOut() : NandPart::kNotDriven;
+            const uint16_t value = out > 0xFFFF ? m_p.m_lastDriven : static_cast<uint16_t>(out);
+            errors += std::popcount(static_cast<uint16_t>((value ^ BufferWord(i)) & m_compared));
+        }
+        return errors;
     }
 
     void Finish()
@@ -370,8 +389,7 @@ private:
 Programmer::Programmer(const ProgrammerConfig& config)
     : m_config(config), m_present(config.socketsPresent & 0xF), m_ram(3 * kRamBytes, 0)
 {
-    for (unsigned d = 0; d < 4; ++d)
-        m_parts.push_back(std::make_unique<NandPart>(config.geometry, m_clock));
+    PartsReplace();
     const uint32_t option = 0xFFFF8000u | ((config.waitStates & 0xF) << 4);
     m_br[0] = config.boardType == 2 ? kFpgaChipSelect : kOtherChipSelect;
     m_br[1] = config.boardType == 1 ? kFpgaChipSelect : kOtherChipSelect;
@@ -382,16 +400,38 @@ Programmer::Programmer(const ProgrammerConfig& config)
     UpdateAccessTime();
 }
 
-Programmer::~Programmer() = default;
+Programmer::~Programmer()
+{
+    if (m_delayAttached)
+        Kernel::DelayHookSet(nullptr);
+}
+
+void Programmer::OseDelayAttach()
+{
+    Kernel::DelayHookSet([this](OSTIME ms) { m_clock.Advance(uint64_t{ms} * 1'000'000); });
+    m_delayAttached = true;
+}
 
 void Programmer::Diagnostic(std::string text)
 {
     m_diagnostics.push_back(std::move(text));
 }
 
+void Programmer::PartsReplace()
+{
+    m_parts.clear();
+    for (unsigned d = 0; d < 4; ++d) {
+        m_parts.push_back(std::make_unique<NandPart>(m_config.geometry, m_clock));
+        m_parts.back()->WriteProtectPin(m_wpHigh);
+        m_part[d] = m_parts.back().get();
+    }
+    Decode();
+}
+
 void Programmer::SocketPresentSet(unsigned dut, bool present)
 {
     present ? m_present |= Bit(dut - 1) : m_present &= ~Bit(dut - 1);
+    Decode();
 }
 
 // ---- Time ----
@@ -420,7 +460,7 @@ void Programmer::Tick(uint64_t ns)
 {
     m_clock.Advance(ns);
     ++m_accesses;
-    if (m_sequencer->Running() && m_clock.Now() >= m_sequencer->NextEvent())
+    if (m_clock.Now() >= m_sequencerEvent)
         m_sequencer->CatchUp();
 }
 
@@ -485,6 +525,10 @@ uint16_t Programmer::RegisterRead16(uint32_t offset)
     switch (offset) {
     case kGangPort: return GangRead();
     case kSinglePort: return SingleRead();
+    case kDutData:
+    case kDutData + 2:
+    case kDutData + 4:
+    case kDutData + 6: return m_dutData[(offset - kDutData) / 2];
     case kSocketControl: return static_cast<uint16_t>((Half(offset) & ~kPresenceBits) | (m_config.adapterPresence & kPresenceBits));
     default: return Half(offset);
     }
@@ -506,10 +550,11 @@ void Programmer::RegisterWrite16(uint32_t offset, uint16_t value)
     case kSocketStatus:
         // A DUT the host failed stays out of the active mask.
         HalfStore(offset, value & ~static_cast<uint16_t>(m_failedDuts << 12));
-        return;
+        break;
     default:
         HalfStore(offset, value);
     }
+    Decode();
 }
 
 uint32_t Programmer::RegisterRead32(uint32_t offset)
@@ -531,6 +576,7 @@ void Programmer::RegisterWrite32(uint32_t offset, uint32_t value)
     case kSmBitErr: Diagnostic("write to a read-only FPGA register"); return;
     default: WordStore(offset, value);
     }
+    Decode();
 }
 
 // ---- Bus ----
@@ -557,6 +603,8 @@ void Programmer::Write16(uint32_t addr, uint16_t value)
     const uint32_t offset = addr - kFpgaBase;
     if (offset == kGangPort) {
         GangWrite(value);
+    } else if (offset == kCompareValue) {
+        CompareValueStore(value);
     } else if (offset < kRegisterSpace && offset % 2 == 0) {
         RegisterWrite16(offset, value);
     } else if (offset >= kRam1 && offset < kRam1 + 3 * kRamBytes && offset % 2 == 0) {
@@ -657,75 +705,148 @@ uint16_t Programmer::ParticipatingDuts() const
     return ActiveDuts() & ce & m_present & (m_powered ? 0xF : 0);
 }
 
-// The word DUT d puts on the bus: an 8-bit part leaves the upper byte to
+void Programmer::Decode()
+{
+    const uint32_t control = Word(kControl);
+    m_fe.active = ActiveDuts();
+    m_fe.participating = ParticipatingDuts();
+    m_fe.compareMask = Half(kCompareMask);
+    m_fe.expected = Half(kCompareValue);
+    m_fe.cle = control & m_cleBit;
+    m_fe.ale = control & m_aleBit;
+    m_fe.dataPinsOnly = Legacy() && (control & kLegacyDataPins) && (Word(kLineEnable) & kLegacyDataPins);
+    m_fe.perDutData = Half(kPerDutEnable) == 0xFFFF;
+    m_fe.perDutCompare = Half(kCompareControl) & kCompareWithDutData;
+    m_fe.linesOwned = Word(kSmSwitchMask1) || Word(kSmSwitchMask2) || Word(kSmSwitchMask3);
+    m_fe.narrow = m_config.geometry.busWidth == 8;
+    m_driverCount = 0;
+    for (unsigned d = 0; d < 4; ++d)
+        if (m_fe.participating & Bit(d)) {
+            m_driverDut[m_driverCount] = d;
+            m_drivers[m_driverCount++] = m_part[d];
+        }
+    m_poll.valid = false;
+}
+
+// The word a DUT puts on the bus: an 8-bit part leaves the upper byte to
 // the pull-ups; floating lines keep the level last driven.
-uint16_t Programmer::BusValue(unsigned, uint32_t driven) const
+uint16_t Programmer::BusValue(uint32_t driven) const
 {
     const uint16_t value = driven > 0xFFFF ? m_lastDriven : static_cast<uint16_t>(driven);
-    return m_config.geometry.busWidth == 8 ? static_cast<uint16_t>(0xFF00 | (value & 0xFF)) : value;
+    return m_fe.narrow ? static_cast<uint16_t>(0xFF00 | (value & 0xFF)) : value;
 }
 
 void Programmer::GangWrite(uint16_t value)
 {
-    if (m_sequencer->Running() || Word(kSmSwitchMask1) || Word(kSmSwitchMask2) || Word(kSmSwitchMask3))
+    if (m_fe.linesOwned || SequencerRunning())
         Diagnostic("processor gang-port cycle while the sequencer owns the lines");
     m_lastDriven = value;
-    const uint32_t control = Word(kControl);
-    if (Legacy() && (control & kLegacyDataPins) && (Word(kLineEnable) & kLegacyDataPins))
+    m_poll.valid = false;
+    if (m_fe.dataPinsOnly)
         return;   // only the data lines are driven: no strobe
-    const bool cle = control & m_cleBit;
-    const bool ale = control & m_aleBit;
-    if (cle && ale) {
+    if (m_fe.cle && m_fe.ale) {
         Diagnostic("bus cycle with CLE and ALE both high");
         return;
     }
-    const uint16_t duts = ParticipatingDuts();
-    const bool perDut = Half(kPerDutEnable) == 0xFFFF;
-    const bool narrow = m_config.geometry.busWidth == 8;
+    if (!m_fe.cle && !m_fe.ale && !m_fe.perDutData) {
+        const uint16_t v = m_fe.narrow ? value & 0xFF : value;
+        for (unsigned i = 0; i < m_driverCount; ++i)
+            m_drivers[i]->DataIn(v);
+        return;
+    }
     for (unsigned d = 0; d < 4; ++d) {
-        if (!(duts & Bit(d)))
+        if (!(m_fe.participating & Bit(d)))
             continue;
-        uint16_t v = perDut ? Half(kPerDutData + 2 * d) : value;
-        if (narrow)
+        uint16_t v = m_fe.perDutData ? Half(kPerDutData + 2 * d) : value;
+        if (m_fe.narrow)
             v &= 0xFF;
-        NandPart& part = *m_parts[d];
-        if (cle)
+        NandPart& part = *m_part[d];
+        if (m_fe.cle)
             part.Command(static_cast<uint8_t>(v));
-        else if (ale)
+        else if (m_fe.ale)
             part.Address(static_cast<uint8_t>(v));
         else
             part.DataIn(v);
     }
 }
 
+// The compare value changes with every element of a compare: kept lean.
+void Programmer::CompareValueStore(uint16_t value)
+{
+    if (!m_fpgaFaults.droppedBits.empty()) {
+        HalfStore(kCompareValue, value);
+        value = Half(kCompareValue);
+    } else {
+        uint32_t& word = m_regs[kCompareValue / 4];
+        word = (word & 0xFFFF0000u) | value;
+    }
+    m_fe.expected = value;
+    m_poll.valid = false;
+}
+
+// The DUT data registers only take what the DUTs returned.
+void Programmer::DutDataStore(unsigned d, uint16_t value)
+{
+    m_dutData[d] = value;
+}
+
 uint16_t Programmer::GangRead()
 {
-    if (m_sequencer->Running())
+    if (SequencerRunning())
         Diagnostic("processor gang-port read while the sequencer runs");
-    const uint16_t active = ActiveDuts();
-    const uint16_t duts = ParticipatingDuts();
-    const uint16_t mask = Half(kCompareMask);
-    const bool perDut = Half(kCompareControl) & kCompareWithDutData;
-    const uint16_t expected = Half(kCompareValue);
+    if (m_poll.valid && m_clock.Now() < m_poll.until)
+        return m_poll.flags;
     uint16_t flags = 0;
+    if (m_fe.active == m_fe.participating && !m_fe.perDutCompare) {
+        // Every active DUT drives the bus: the common case.
+        for (unsigned i = 0; i < m_driverCount; ++i) {
+            const uint16_t value = BusValue(m_drivers[i]->DataOut());
+            const unsigned d = m_driverDut[i];
+            m_dutData[d] = value;
+            if ((value ^ m_fe.expected) & ~m_fe.compareMask)
+                flags |= static_cast<uint16_t>(Bit(d));
+        }
+        if (m_driverCount != 0 && m_drivers[0]->StatusMode())
+            PollCacheUpdate(flags);
+        return flags;
+    }
     for (unsigned d = 0; d < 4; ++d) {
-        if (!(active & Bit(d)))
+        if (!(m_fe.active & Bit(d)))
             continue;
-        const uint16_t value = BusValue(d, duts & Bit(d) ? m_parts[d]->DataOut() : NandPart::kNotDriven);
-        HalfStore(kDutData + 2 * d, value);
-        const uint16_t want = perDut ? Half(kPerDutData + 2 * d) : expected;
-        if ((value ^ want) & ~mask)
+        const uint16_t value = BusValue(m_fe.participating & Bit(d) ? m_part[d]->DataOut() : NandPart::kNotDriven);
+        DutDataStore(d, value);
+        const uint16_t want = m_fe.perDutCompare ? Half(kPerDutData + 2 * d) : m_fe.expected;
+        if ((value ^ want) & ~m_fe.compareMask)
             flags |= static_cast<uint16_t>(Bit(d));
     }
+    PollCacheUpdate(flags);
     return flags;
+}
+
+void Programmer::PollCacheUpdate(uint16_t flags)
+{
+    uint64_t until = kNoEvent;
+    for (unsigned d = 0; d < 4; ++d) {
+        if (!(m_fe.participating & m_fe.active & Bit(d)))
+            continue;
+        const NandPart& part = *m_part[d];
+        if (!part.StatusMode()) {
+            m_poll.valid = false;
+            return;
+        }
+        if (!part.Ready())
+            until = std::min(until, part.BusyUntil());
+    }
+    m_poll = {true, until, flags};
 }
 
 uint16_t Programmer::SingleRead()
 {
     const unsigned d = (Half(kSocketStatus) >> 8) & 3;
-    const bool drives = ParticipatingDuts() & Bit(d);
-    const uint16_t value = BusValue(d, drives ? m_parts[d]->DataOut() : NandPart::kNotDriven);
-    HalfStore(kDutData + 2 * d, value);
+    const bool drives = m_fe.participating & Bit(d);
+    m_poll.valid = false;
+    const uint16_t value = BusValue(drives ? m_part[d]->DataOut() : NandPart::kNotDriven);
+    DutDataStore(d, value);
     return value;
 }
 
@@ -768,15 +889,18 @@ void Programmer::SupplySet(unsigned supply, uint16_t level)
         for (auto& part : m_parts)
             part->PowerCycle();
     m_powered = on;
+    Decode();
 }
 
 void Programmer::PinDrive(uint32_t pin, uint32_t level)
 {
     if (pin == 12) {
+        m_wpHigh = level != 0;
         for (auto& part : m_parts)
-            part->WriteProtectPin(level != 0);
+            part->WriteProtectPin(m_wpHigh);
     } else if (pin == 8) {
         m_ceLow = level == 0;
+        Decode();
     }
 }
 
@@ -787,6 +911,7 @@ void Programmer::NandPinsAssign(uint32_t, uint32_t, uint32_t, uint32_t ale, uint
         m_cleBit = lineBit(cle);
     if (lineBit(ale) != 0)
         m_aleBit = lineBit(ale);
+    Decode();
 }
 
 } // namespace sim

@@ -121,7 +121,12 @@ public:
     // The part in DUT d's socket (1 to 4), present or not.
     NandPart& Part(unsigned dut) { return *m_parts.at(dut - 1); }
     void SocketPresentSet(unsigned dut, bool present);
+    // Fresh, erased parts without faults in every socket.
+    void PartsReplace();
     bool Powered() const { return m_powered; }
+
+    // The OSE delay advances this programmer's clock while attached.
+    void OseDelayAttach();
 
     // Statistics.
     uint64_t BusAccesses() const { return m_accesses; }
@@ -184,10 +189,17 @@ private:
     bool Legacy() const { return (Half(kMode) & 0x110) != 0; }
     uint16_t ActiveDuts() const { return (Half(kSocketStatus) >> 12) & 0xF; }
     uint16_t ParticipatingDuts() const;
-    uint16_t BusValue(unsigned d, uint32_t driven) const;
+    uint16_t BusValue(uint32_t driven) const;
+    // The registers that shape a data-port cycle, decoded after every
+    // register write and every change of sockets, supply or pins.
+    void Decode();
+    bool SequencerRunning() const { return m_sequencerEvent != kNoEvent; }
     void GangWrite(uint16_t value);
     uint16_t GangRead();
     uint16_t SingleRead();
+    void DutDataStore(unsigned d, uint16_t value);
+    void PollCacheUpdate(uint16_t flags);
+    void CompareValueStore(uint16_t value);
 
     // Controller.
     uint32_t ControllerRead32(uint32_t addr);
@@ -202,17 +214,50 @@ private:
     uint8_t m_failedDuts = 0;
     bool m_powered = false;
     bool m_ceLow = false;           // PIN_DUT_CE outside legacy mode
+    bool m_wpHigh = false;
     uint32_t m_cleBit = 0x10;
     uint32_t m_aleBit = 0x20;
     uint16_t m_lastDriven = 0xFFFF;
 
     uint32_t m_regs[kRegisterSpace / 4] = {};
+    uint16_t m_dutData[4] = {};     // what each DUT returned in the last read
     std::vector<uint8_t> m_ram;     // RAM1, RAM2, RAM3 back to back
     uint32_t m_br[2];               // chip selects 0 and 3
     uint32_t m_or[2];
     uint64_t m_fpgaAccessNs = 0;
     unsigned m_irqMaskDepth = 0;
+    bool m_delayAttached = false;
 
+    struct FrontEnd {
+        uint16_t active = 0;
+        uint16_t participating = 0;
+        uint16_t compareMask = 0;
+        uint16_t expected = 0;
+        bool cle = false;
+        bool ale = false;
+        bool dataPinsOnly = false;
+        bool perDutData = false;
+        bool perDutCompare = false;
+        bool linesOwned = false;   // switch masks set: the sequencer owns the lines
+        bool narrow = true;
+    };
+    FrontEnd m_fe;
+    // The answer of the last gang read while it cannot change: every DUT
+    // that drives sits in status output and none becomes ready before
+    // `until`. Status polls then cost no work per DUT.
+    struct PollCache {
+        bool valid = false;
+        uint64_t until = 0;
+        uint16_t flags = 0;
+    };
+    PollCache m_poll;
+    NandPart* m_part[4] = {};
+    NandPart* m_drivers[4] = {};   // the participating DUTs' parts
+    unsigned m_driverDut[4] = {};
+    unsigned m_driverCount = 0;
+
+    static constexpr uint64_t kNoEvent = UINT64_MAX;
+    uint64_t m_sequencerEvent = kNoEvent;   // time of the running sequencer's next step
     std::unique_ptr<Sequencer> m_sequencer;
     uint64_t m_accesses = 0;
     std::vector<std::string> m_diagnostics;

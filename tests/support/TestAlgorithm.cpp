@@ -32,14 +32,13 @@ void TestAlgorithm::ProgApiPtrSet(ProgAPI* api)
 
 void TestAlgorithm::Reset()
 {
-    s_destructorError = 0;
+    s_destructorError = 0;  // before the delete: its destructor reports none
     delete s_live.load();
     s_api = nullptr;
     s_handOverReturned = false;
     s_destroyed = 0;
     s_create = true;
     s_handOverDuration = std::chrono::milliseconds(0);
-    s_destructorError = 0;
 }
 
 } // namespace testsupport

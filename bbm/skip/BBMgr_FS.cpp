@@ -1,0 +1,163 @@
+#include "bbm/skip/BBMgr_FS.h"
+
+#include <cstring>
+
+#include "include/ByteOrder.h"
+#include "include/ose.h"
+
+namespace {
+// The map follows the image's own first bytes of page 0.
+constexpr uint32_t kMapAt = 8;
+constexpr uint32_t kEntryBytes = 4;
+constexpr uint32_t kHostSwapsWords = 8;
+} // namespace
+
+BadBlockMgr* BBMgrFS::Construct(BB_SCHEME_PARAMS* params)
+{
+    return ConstructScheme<BBMgrFS>(params, 0);
+}
+
+void BBMgrFS::Initialize()
+{
+    m_prog_api_p->EventLogPost("No image page get.\n");
+    m_usRBABlkAmount = m_blk_bad_max;
+    BadBlockMgr::Initialize();
+    for (unsigned d = 0; d < 4; ++d) {
+        if (!m_pMapPage[d]) {
+            m_pMapPage[d] = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
+            if (!m_pMapPage[d])
+                ReportError(553, "Allocation of FS map Failed.");
+            std::memset(m_pMapPage[d], 0xFF, m_page_sz_bytes);
+        }
+        if (!m_pWorkPage[d]) {
+            m_pWorkPage[d] = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
+            if (!m_pWorkPage[d])
+                ReportError(553, "Allocation of FS map page 0 Failed.");
+        }
+    }
+    // The map lives in block 0, whatever the features say.
+    m_needed_good_blk_start = 0;
+    m_needed_good_blk_size = 1;
+    for (uint32_t& listed : m_bad_blk_listed)
+        listed = 0;
+    m_usRBAStartNo = m_dev_blocks - m_blk_bad_max;
+    PostEvent("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
+              static_cast<int>(m_usRBABlkAmount));
+    PostEvent("m_usUBAStartNo=%d", 0);
+    if (m_image_blocks > m_dev_blocks)
+        ReportError(553, "Image blks exceed device blks");
+    if (m_dev_blocks == 0)
+        ReportError(553, "UBA area exceeds device size.");
+    if (m_usRBAStartNo + m_usRBABlkAmount > m_dev_blocks)
+        ReportError(553, "RBA area exceeds device size.");
+    if (m_usRBAStartNo == 0)
+        ReportError(553, "UBA start block is in RBA area.");
+    RequireTableRoom((m_page_sz_bytes - kMapAt) / kEntryBytes);
+    const uint32_t maxBytes = m_page_sz_bytes * (m_dev_blocks - m_usRBABlkAmount) * m_pages_per_block;
+    PostEvent("Max user data size = %d bytes", static_cast<int>(maxBytes));
+    UserDataSizeCheck(maxBytes);
+}
+
+uint32_t BBMgrFS::NumBlocksProgGet()
+{
+    const uint32_t room = m_dev_blocks - m_usRBABlkAmount;
+    return m_image_blocks < room ? m_image_blocks : room;
+}
+
+uint32_t BBMgrFS::NumBlocksReadGet()
+{
+    return NumBlocksProgGet();
+}
+
+void BBMgrFS::BlockNumTranslate(uint32_t logical, uint32_t* phys)
+{
+    for (unsigned d = 0; d < 4; ++d) {
+        phys[d] = logical;
+        for (uint32_t i = 0; i < m_bad_blk_listed[d]; ++i)
+            if (m_bad_blk_list[d][i].block == logical) {
+                phys[d] = m_bad_blk_list[d][i].value;
+                break;
+            }
+    }
+}
+
+bool BBMgrFS::BadBlocksReadNotify()
+{
+    if (BadBlockMgr::BadBlocksReadNotify())
+        return true;
+    return BMPBufferGenerate();
+}
+
+// Replacements are the replacement area's blocks in ascending order, each bad
+// one passed over; the count of those passed carries on from entry to entry.
+bool BBMgrFS::BMPBufferGenerate()
+{
+    bool stop = false;
+    for (unsigned d = 0; d < 4; ++d) {
+        BB_LIST_ENTRY* list = m_bad_blk_list[d].get();
+        const uint32_t listed = m_bad_blk_listed[d];
+        for (uint32_t i = 0; i < listed; ++i)
+            if (list[i].block == 0) {
+                PostEvent("Block 0 for map table is bad on DUT%d.", static_cast<int>(d + 1));
+                if (FailDut(d, 0, 0))
+                    stop = true;
+                break;
+            }
+        uint16_t passed = 0;
+        for (uint32_t j = 0; j < listed; ++j) {
+            const uint32_t first = m_usRBAStartNo + j;
+            for (uint32_t i = 0; i < listed; ++i)
+                if (list[i].block == first + passed)
+                    ++passed;
+            list[j].value = first + passed;
+        }
+        uint8_t* map = m_pMapPage[d];
+        std::memset(map + kMapAt, 0xFF, m_page_sz_bytes - kMapAt);
+        for (uint32_t j = 0; j < listed; ++j) {
+            StoreMapWord(map + kMapAt + kEntryBytes * j, list[j].block);
+            StoreMapWord(map + kMapAt + kEntryBytes * j + 2, list[j].value);
+        }
+    }
+    return stop;
+}
+
+// Low byte first, except on a 16-bit bus whose data the host does not swap.
+void BBMgrFS::StoreMapWord(uint8_t* at, uint32_t value) const
+{
+    const uint16_t word = static_cast<uint16_t>(value);
+    if (m_dev_word_size == 2 && !m_prog_api_p->HostFlagGet(kHostSwapsWords))
+        ByteOrder::StoreBe16(at, word);
+    else
+        ByteOrder::StoreLe16(at, word);
+}
+
+void BBMgrFS::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,
+                          ImagePageInfo& info)
+{
+    BadBlockMgr::PageDataGet(block, page, mode, data, info);
+    mode = DATA_MODE_GANG;
+    if (block != 0 || page != 0)
+        return;
+    mode = DATA_MODE_SET;
+    const unsigned char* image = data[0];
+    for (unsigned d = 0; d < 4; ++d) {
+        std::memcpy(m_pWorkPage[d], image, m_page_sz_bytes);
+        std::memcpy(m_pWorkPage[d] + kMapAt, m_pMapPage[d] + kMapAt, m_page_sz_bytes - kMapAt);
+        data[d] = m_pWorkPage[d];
+    }
+}
+
+BBMgrFS::~BBMgrFS()
+{
+    dbgprintf("BBMgrFS: dtor\n");
+    for (unsigned d = 0; d < 4; ++d) {
+        HostBufFree(m_pMapPage[d]);
+        HostBufFree(m_pWorkPage[d]);
+    }
+}
+
+bool BBMgrFS::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)
+{
+    static constexpr BB_SCHEME_IDENTITY kScheme{"File System style", 0x0B, "..\\BBMgr_FS.cpp", &Construct};
+    return AnswerQuery(kScheme, question, answer);
+}

@@ -1,0 +1,12 @@
+// Skip bad blocks MLC4: the skip placement, with pages 4 to 9, 126 and 127 of image block 0 left unprogrammed.
+#pragma once
+
+#include "bbm/skip/MlcPageSkip.h"
+
+class BBMgr_Skip_MLC4 : public MlcPageSkip4To9 {
+public:
+    using MlcPageSkip4To9::MlcPageSkip4To9;
+    static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+    static bool QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer);
+    ~BBMgr_Skip_MLC4() override;
+};

@@ -1,0 +1,93 @@
+// The skip schemes in the registry: each ID builds its own class.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+#include "bbm/SchemeList.h"
+#include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
+#include "bbm/skip/BBMgr_1000_Logical_Block_Skip_2.h"
+#include "bbm/skip/BBMgr_Block0Only.h"
+#include "bbm/skip/BBMgr_Delcastre_Nav_Skip.h"
+#include "bbm/skip/BBMgr_EMP_ROVI2V.h"
+#include "bbm/skip/BBMgr_FS.h"
+#include "bbm/skip/BBMgr_MODE4.h"
+#include "bbm/skip/BBMgr_MODE5.h"
+#include "bbm/skip/BBMgr_Marrowin_Nav_Skip.h"
+#include "bbm/skip/BBMgr_Skip.h"
+#include "bbm/skip/BBMgr_Skip_BBMark.h"
+#include "bbm/skip/BBMgr_Skip_DPS.h"
+#include "bbm/skip/BBMgr_Skip_Ketterby.h"
+#include "bbm/skip/BBMgr_Skip_MLC.h"
+#include "bbm/skip/BBMgr_Skip_MLC2.h"
+#include "bbm/skip/BBMgr_Skip_MLC3.h"
+#include "bbm/skip/BBMgr_Skip_MLC4.h"
+#include "bbm/skip/BBMgr_Skip_MLC5.h"
+#include "bbm/skip/BBMgr_Skip_Monahans_ECC.h"
+#include "bbm/skip/BBMgr_Skip_PrivateArea.h"
+#include "bbm/skip/BBMgr_Skip_Quillon.h"
+#include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "tests/support/SchemeHarness.h"
+
+namespace {
+
+struct Entry {
+    uint32_t id;
+    const char* name;
+    const std::type_info& type;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) { *os << e.name; }
+
+class SkipRegistry : public ::testing::TestWithParam<Entry> {};
+
+TEST_P(SkipRegistry, SchemeIdBuildsItsClassAndPostsItsName)
+{
+    RegisterBBSchemes();
+    Geometry g;
+    g.devBlocks = 2048;
+    SchemeHarness h(g);
+    h.host.FeatureSet("Bad block handling type", GetParam().id);
+    BadBlockMgr::BB_SCHEME_PARAMS params{};
+    params.dev_blocks = g.devBlocks;
+    params.image_blocks = g.imageBlocks;
+    params.pages_per_block = g.pagesPerBlock;
+    params.blk_bad_max = g.maxBad;
+    params.page_size = g.pageWords;
+    params.spare_size = g.spareWords;
+    params.prog_api_p = &h.host;
+    params.data_width = g.width;
+    SchemePtr scheme(BadBlockMgr::Construct(&params, nullptr));
+    ASSERT_NE(scheme, nullptr);
+    EXPECT_EQ(typeid(*scheme), GetParam().type);
+    EXPECT_EQ(h.host.EventLog(), (std::vector<std::string>{std::string("Bad blocking scheme = ") + GetParam().name}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, SkipRegistry,
+    ::testing::Values(Entry{1, "Skip Bad Blocks", typeid(BBMgr_Skip)},
+                      Entry{181, "Skip with Atmel BBM Largepage", typeid(BBMgr_Skip)},
+                      Entry{53, "Brondel Mode4 style", typeid(BBMgr_MODE4)},
+                      Entry{72, "Brondel Mode5 style", typeid(BBMgr_MODE5)},
+                      Entry{11, "File System style", typeid(BBMgrFS)},
+                      Entry{39, "Skip Quillon", typeid(BBMgr_Skip_Quillon)},
+                      Entry{60, "Skip with Specail Bad Block Mark", typeid(BBMgr_Skip_BBMark)},
+                      Entry{21, "1000 Logical Block Skip", typeid(BBMgr_1000_Logical_Block_Skip)},
+                      Entry{54, "1000 Logical Block Skip 2.0", typeid(BBMgr_2_1000_LogBlock_Skip)},
+                      Entry{88, "Skip_Ketterby", typeid(BBMgr_Skip_Ketterby)},
+                      Entry{84, "Skip with DPS", typeid(BBMgr_Skip_DPS)},
+                      Entry{94, "Skip with Required Good Blocks", typeid(BBMgr_Skip_RGB)},
+                      Entry{98, "Skip Bad Blocks for MLC", typeid(BBMgr_Skip_MLC)},
+                      Entry{107, "Skip Bad Blocks within PrivateArea", typeid(BBMgr_Skip_PRA)},
+                      Entry{23, "Marrowin Navigation Skip", typeid(BBMgr_Marrowin_Nav_Skip)},
+                      Entry{138, "Skip bad blocks MLC2", typeid(BBMgr_Skip_MLC2)},
+                      Entry{176, "Skip bad blocks MLC4", typeid(BBMgr_Skip_MLC4)},
+                      Entry{186, "Skip bad blocks MLC5", typeid(BBMgr_Skip_MLC5)},
+                      Entry{150, "Delcastre Navigation large blocks", typeid(BBMgr_Delcastre_Nav_Skip)},
+                      Entry{139, "Skip bad blocks MLC3", typeid(BBMgr_Skip_MLC3)},
+                      Entry{146, "EMP File System for ROVI2V", typeid(BBMgr_EMP_ROVI2V)},
+                      Entry{192, "Skip With Monahans ECC", typeid(BBMgr_Skip_Monahans_ECC)},
+                      Entry{209, "Block 0 Only", typeid(BBMgr_Block0OnlyType)}),
+    [](const auto& info) { return "Id" + std::to_string(info.param.id); });
+
+} // namespace
