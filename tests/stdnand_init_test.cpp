@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "bbm/SchemeList.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/ScanScheme.h"
 #include "tests/support/StdNandRig.h"
@@ -24,10 +23,7 @@ class InitTest : public ::testing::Test {
 protected:
     explicit InitTest(NandRecords records = NandRecords::LargePage8()) : rig(std::move(records))
     {
-        RegisterBBSchemes();
-        ScanScheme::Register();
-        ScanScheme::Setup() = ScanSchemeSetup{};
-        RecordingScheme::Calls().clear();
+        ScanScheme::Prepare();
         sim::DebugOutput::Clear();
         rig.host.FeatureSet("Bad block handling type", ScanScheme::kId);
         rig.Create();

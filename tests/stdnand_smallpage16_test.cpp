@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "bbm/SchemeList.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/ScanScheme.h"
 #include "tests/support/StdNandRig.h"
@@ -19,9 +18,7 @@ class SmallPage16Test : public ::testing::Test {
 protected:
     SmallPage16Test()
     {
-        RegisterBBSchemes();
-        ScanScheme::Register();
-        ScanScheme::Setup() = ScanSchemeSetup{};
+        ScanScheme::Prepare();
         std::copy(std::begin(default_BBmark_16bitsmallpage), std::end(default_BBmark_16bitsmallpage), m_saved);
     }
     // The default program is module-wide: every test leaves it as built.
