@@ -102,6 +102,7 @@ TEST_F(HandOverTest, StartUpPresetsThePlatformAndRegistersTheSchemes)
     int allocation = 0;
     AddMallocInfo(&allocation, 7, "left over");
     Start();
+    WaitUntilServed();
     sim::DebugOutput::Clear();
     DumpMallocInfo();
     // lm_alg_main runs beside this test and may write its own lines meanwhile.
