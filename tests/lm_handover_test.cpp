@@ -105,10 +105,7 @@ TEST_F(HandOverTest, StartUpPresetsThePlatformAndRegistersTheSchemes)
     WaitUntilServed();
     sim::DebugOutput::Clear();
     DumpMallocInfo();
-    // lm_alg_main runs beside this test and may write its own lines meanwhile.
-    const std::string text = sim::DebugOutput::Text();
-    EXPECT_NE(text.find("DumpMallocInfo:\n"), std::string::npos);
-    EXPECT_EQ(text.find("MALLOC:"), std::string::npos) << "the allocation list was not emptied";
+    EXPECT_EQ(sim::DebugOutput::Text(), "DumpMallocInfo:\n") << "the allocation list was not emptied";
     BadBlockMgr::QueryFn none = nullptr;
     EXPECT_TRUE(BadBlockMgr::GetBBSchemeCallBack(0, &none)) << "scheme None is not registered";
 }
