@@ -170,6 +170,8 @@ private:
     void ReadMarkStyle();
     void BuildDefaultDieTable();
     void AnnounceSettings();
+    void AllocatePreProgBuffer();
+    void ReadSafetyIdCheck();
 
     // Record fields and derived values.
     uint32_t FlagsA() const;

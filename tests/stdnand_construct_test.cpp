@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bbm/SchemeList.h"
 #include "devices/Adapters.h"
@@ -138,6 +139,37 @@ TEST(StdNandConstruct, AddressStyleAboveSevenIsRefused)
         ASSERT_TRUE(init.error);
         EXPECT_EQ(init.error->code, 552u);
         EXPECT_EQ(init.error->text, "m_AleStyle invalid");
+    }
+}
+
+struct MarkPages {
+    uint32_t options;
+    std::vector<int> pages;
+};
+
+// The mark pages of a block of 4 pages: first, second-last, last, of those
+// the record names; pages 0 and 1 when it names none.
+TEST(StdNandConstruct, MarkPagesFollowTheRecordsOptions)
+{
+    using namespace NandFlagsC;
+    const MarkPages cases[] = {
+        {0, {0, 1}},
+        {NAND_BBMARK_FIRST_PAGE | NAND_BBMARK_LAST_PAGE, {0, 3}},
+        {NAND_BBMARK_SECOND_LAST_PAGE, {2}},
+        {NAND_BBMARK_LAST_PAGE, {3}},
+        {NAND_BBMARK_FIRST_PAGE | NAND_BBMARK_SECOND_LAST_PAGE | NAND_BBMARK_LAST_PAGE, {0, 2, 3}},
+    };
+    for (const MarkPages& c : cases) {
+        SCOPED_TRACE(c.options);
+        DevParmsFields f = NandRecords::Base8();
+        f.nandFlagsC = c.options;
+        NandRecords r = NandRecords::LargePage8(f);
+        StdNand* nand = StdNand::CreateObj(&r.parms, nullptr, r.sectors.data(), &r.params, 0, 0, 0, 0, 0, false);
+        std::vector<int> pages;
+        for (int i = 0; i < nand->GetBBMarkPages(9); i++)
+            pages.push_back(nand->GetRealBBMarkPage(9, i));
+        EXPECT_EQ(pages, c.pages);
+        TWAlgorithm::AlgorithmDestruct(nand);
     }
 }
 
