@@ -146,10 +146,8 @@ void StdNand::ReadMarkSettings()
                 continue;
             for (uint32_t i = 0; i < kDefaultMarkCodes - 1; i++) {
                 uint16_t& code = default_BBmark_16bitsmallpage[i];
-                if (code == BadBlockMgr::SPMARK_OR_WORD || code == BadBlockMgr::SPMARK_OR_LOW || code == BadBlockMgr::SPMARK_OR_HIGH)
-                    code = kinds.orCode;
-                else if (code == BadBlockMgr::SPMARK_AND_WORD || code == BadBlockMgr::SPMARK_AND_LOW || code == BadBlockMgr::SPMARK_AND_HIGH)
-                    code = kinds.andCode;
+                if (IsComparing(code))
+                    code = IsAnd(code) ? kinds.andCode : kinds.orCode;
             }
         }
     }

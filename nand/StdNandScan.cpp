@@ -23,34 +23,11 @@ namespace {
 
 constexpr const char* kSourceFile = "nand/StdNandScan.cpp";
 
-bool IsComparing(uint16_t code)
-{
-    return code >= BadBlockMgr::SPMARK_AND_WORD && code <= BadBlockMgr::SPMARK_OR_HIGH;
-}
-
-bool IsAnd(uint16_t code)
-{
-    return (code & 1) != 0;
-}
-
-// Bits left out of the compare for a comparing code.
-uint16_t CodeMask(uint16_t code)
-{
-    switch (code) {
-    case BadBlockMgr::SPMARK_AND_LOW:
-    case BadBlockMgr::SPMARK_OR_LOW:
-        return 0xFF00;
-    case BadBlockMgr::SPMARK_AND_HIGH:
-    case BadBlockMgr::SPMARK_OR_HIGH:
-        return 0x00FF;
-    default:
-        return 0x0000;
-    }
-}
-
 } // namespace
 
-uint16_t default_BBmark_16bitsmallpage[kDefaultMarkCodes] = {BadBlockMgr::SPMARK_OR_WORD, 0, 0, 0, 0, 0, BadBlockMgr::SPMARK_END};
+uint16_t default_BBmark_16bitsmallpage[kDefaultMarkCodes] = {
+    BadBlockMgr::SPMARK_OR_WORD, 0, 0, 0, 0, 0, BadBlockMgr::SPMARK_END,
+};
 
 
 // ---- Mark pages ----------------------------------------------------------
@@ -58,7 +35,7 @@ uint16_t default_BBmark_16bitsmallpage[kDefaultMarkCodes] = {BadBlockMgr::SPMARK
 int StdNand::GetBBMarkPages(int)
 {
     if (m_MarkPages == 0) {
-        const uint32_t options = FlagsC() & (NAND_BBMARK_FIRST_PAGE | NAND_BBMARK_SECOND_LAST_PAGE | NAND_BBMARK_LAST_PAGE);
+        const uint32_t options = FlagsC() & kMarkPageOptions;
         m_MarkPages = options ? std::popcount(options) : 2;
     }
     return m_MarkPages;
@@ -67,7 +44,7 @@ int StdNand::GetBBMarkPages(int)
 int StdNand::GetRealBBMarkPage(int block, int index)
 {
     const uint32_t flags = FlagsC();
-    if (!(flags & (NAND_BBMARK_FIRST_PAGE | NAND_BBMARK_SECOND_LAST_PAGE | NAND_BBMARK_LAST_PAGE)))
+    if (!(flags & kMarkPageOptions))
         return index;
     if ((flags & NAND_BBMARK_FIRST_PAGE) && index == 0)
         return 0;
@@ -233,7 +210,8 @@ uint16_t StdNand::MarkCompareMask(bool swapped) const
 uint8_t StdNand::ReadBlockMarks(uint32_t block, const uint32_t* dieBlocks, const uint16_t* program, bool swapped,
                                 uint32_t& result)
 {
-    const uint32_t column = (program ? MarkProgramStart(program) : m_BadBlkmarkOffset) + (LargePage() ? m_MainWords : 0);
+    const uint32_t start = program ? MarkProgramStart(program) : m_BadBlkmarkOffset;
+    const uint32_t column = start + (LargePage() ? m_MainWords : 0);
     uint8_t bad = 0;
     for (int i = 0; i < GetBBMarkPages(static_cast<int>(block)); i++) {
         const uint32_t page = static_cast<uint32_t>(GetRealBBMarkPage(static_cast<int>(block), i));
@@ -529,8 +507,8 @@ void StdNand::CheckImageBadBlkmark(uint32_t words, uint8_t** data, BadBlockMgr::
             enum { kUndecided, kGood, kBad } verdict = kUndecided;
             bool orMet = false;
             uint32_t next = 0;
-            for (uint32_t i = 0; start + i < m_SpareWords && program[i] != BadBlockMgr::SPMARK_END && verdict == kUndecided;
-                 i++) {
+            for (uint32_t i = 0;
+                 start + i < m_SpareWords && program[i] != BadBlockMgr::SPMARK_END && verdict == kUndecided; i++) {
                 next = i + 1;
                 const uint16_t code = program[i];
                 if (!IsComparing(code))

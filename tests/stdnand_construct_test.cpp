@@ -68,6 +68,13 @@ TEST(StdNandConstruct, NewestConstructorKeepsEveryRecord)
     EXPECT_EQ(nand->m_DieAvailEnd, 3u);
     EXPECT_EQ(nand->m_DieImageEnd, 4u);
     EXPECT_EQ(nand->m_WholeMaxSize, 0x100000000ull);
+    const std::vector<uint8_t> groupBytes = {
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0, 0, 0, 0, 4,     // start 0, 1024 bytes, 4 sectors
+        0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x08, 0, 0, 0, 0, 2,  // start 4096, 2048 bytes, 2 sectors
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,        // end of the list
+    };
+    const auto* held = reinterpret_cast<const uint8_t*>(nand->GetDevSectorGroups());
+    EXPECT_EQ(std::vector<uint8_t>(held, held + sizeof groups), groupBytes);
     const SectorSpan fifth = DEVSECTORGROUPS::Locate(nand->GetDevSectorGroups(), 5);
     EXPECT_EQ(fifth, (SectorSpan{6144, 2048}));
     EXPECT_EQ(DEVSECTORGROUPS::Locate(nand->GetDevSectorGroups(), 6), (SectorSpan{0, 0}));

@@ -87,11 +87,13 @@ TEST_F(AcceleratedPowerUpTest, ScanFindsFactoryBadBlocksPerSocketAndHandsThemOve
                         {"GetBadBlockMarkOffset()", "Initialize()", "NewImageDataNotify()", "BBMDisturbBlankCheck()",
                          "GetNumBlocksPreProg()", "BB_InitialHandleBBMark()", "HasSpecialBBmark()",
                          "GetBlocksToMarkBad()", "NewDevicesNotify()", "ReportBadBlock(0x5, 7)",
-                         "ReportBadBlock(0x2, 9)", "ReportBadBlock(0x4, 20)", "ReportBadBlock(0x8, 63)", "ReportBackBadBlock()",
-                         "PostBadBlockInfo()", "BadBlocksReadNotify()", "GetNumBlocksPreProg()"}));
-    EXPECT_TRUE(InOrder(rig.host.EventLog(), {"Bad blocking scheme = Scan test scheme",
-                                              "StdNand::IDCheckLoop: count = 256", "Skt4 bad blocks= < 1> 7,",
-                                              "Skt3 bad blocks= < 1> 9,", "Skt2 bad blocks= < 2> 7, 20,", "Skt1 bad blocks= < 1> 63,"}));
+                         "ReportBadBlock(0x2, 9)", "ReportBadBlock(0x4, 20)", "ReportBadBlock(0x8, 63)",
+                         "ReportBackBadBlock()", "PostBadBlockInfo()", "BadBlocksReadNotify()",
+                         "GetNumBlocksPreProg()"}));
+    EXPECT_TRUE(InOrder(rig.host.EventLog(),
+                        {"Bad blocking scheme = Scan test scheme", "StdNand::IDCheckLoop: count = 256",
+                         "Skt4 bad blocks= < 1> 7,", "Skt3 bad blocks= < 1> 9,", "Skt2 bad blocks= < 2> 7, 20,",
+                         "Skt1 bad blocks= < 1> 63,"}));
     EXPECT_TRUE(InOrder(DebugLines(), {"StdNand::PowerUp\n", "StdNand::SetUpPrePowerUp\n",
                                        "StdNand::SetUpPostPowerUp\n",
                                        "StdNand::BadBlockMemUpdate(): read 0x12 on blk 9, page 1 on DUT2\n"}));
