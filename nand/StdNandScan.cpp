@@ -22,13 +22,14 @@ using namespace NandFlagsC;
 namespace {
 
 constexpr const char* kSourceFile = "nand/StdNandScan.cpp";
+// DefaultScan's answer for a scan that ended at once.
+constexpr uint32_t kScanAbandoned = 2;
 
 } // namespace
 
 uint16_t default_BBmark_16bitsmallpage[kDefaultMarkCodes] = {
     BadBlockMgr::SPMARK_OR_WORD, 0, 0, 0, 0, 0, BadBlockMgr::SPMARK_END,
 };
-
 
 // ---- Mark pages ----------------------------------------------------------
 
@@ -87,7 +88,7 @@ uint32_t StdNand::BadBlockMemUpdate(uint8_t* table)
     m_flashApi->BBMemModeSet(0);
     Idle(5000);
     if (ResetDevice())
-        return 1;
+        return ScanAbandoned();
     m_bb_mgr_p->BB_InitialHandleBBMark();
     bool schemeTable = false;
     if (m_BBDetection) {
@@ -100,9 +101,7 @@ uint32_t StdNand::BadBlockMemUpdate(uint8_t* table)
             const uint16_t active = ActiveDUTMaskGet();
             if (active == 0) {
                 dbgprintf("No active sockets left!\n");
-                CompareMaskSet(m_DataCompMask);
-                m_flashApi->BBMemModeSet(1);
-                return 1;
+                return ScanAbandoned();
             }
             schemeTable = m_bb_mgr_p->BB_GetBadBlockInfo(table);
             if (schemeTable) {
@@ -110,24 +109,19 @@ uint32_t StdNand::BadBlockMemUpdate(uint8_t* table)
             } else if (m_BBDetection == 1) {
                 m_flashApi->EventLogPost("BB mark style As error met\n");
                 MisCompare(AlgorithmTypes::BB_MARK, static_cast<uint8_t>(active), 0, 0);
-                CompareMaskSet(m_DataCompMask);
-                m_flashApi->BBMemModeSet(1);
-                return 1;
+                return ScanAbandoned();
             } else {
                 m_flashApi->EventLogPost("Use BBMARK_DEFAULT BB mark style As error met\n");
-                if (ResetDevice()) {
-                    CompareMaskSet(m_DataCompMask);
-                    m_flashApi->BBMemModeSet(1);
-                    return 1;
-                }
+                if (ResetDevice())
+                    return ScanAbandoned();
             }
         }
     }
     uint32_t result = 0;
     if (!schemeTable) {
         result = DefaultScan(table);
-        if (result > 1)
-            return 1;
+        if (result == kScanAbandoned)
+            return ScanAbandoned();
     }
     if (ResetDevice())
         result = 1;
@@ -136,8 +130,17 @@ uint32_t StdNand::BadBlockMemUpdate(uint8_t* table)
     return result;
 }
 
-// Answers 0 or 1 for a scan that went to its end, 2 when it ended early with
-// the compare mask and the host's bad-block mode already restored.
+// Every way out of the scan puts the compare mask and the host's bad-block
+// memory mode back.
+uint32_t StdNand::ScanAbandoned()
+{
+    CompareMaskSet(m_DataCompMask);
+    m_flashApi->BBMemModeSet(1);
+    return 1;
+}
+
+// Answers 0 or 1 for a scan that went to its end (1: a mark page stayed busy
+// or the host stopped a zero fill), kScanAbandoned when it ended at once.
 uint32_t StdNand::DefaultScan(uint8_t* table)
 {
     const bool swapped = m_flashApi->HostFlagGet(kHostFlagSwapped) != 0;
@@ -148,17 +151,14 @@ uint32_t StdNand::DefaultScan(uint8_t* table)
     for (uint32_t die = 0; die < DieCount(); die++) {
         SwitchToDie(die, nullptr);
         for (uint32_t b = DieFirstBlock(die); b <= DieLastBlock(die); b++) {
-            if (!m_bSafetyIdCheckOff && !skipIdCheck && !ScanIdCheck(b)) {
-                CompareMaskSet(m_DataCompMask);
-                m_flashApi->BBMemModeSet(1);
-                return 2;
-            }
+            if (!m_bSafetyIdCheckOff && !skipIdCheck && !ScanIdCheck(b))
+                return kScanAbandoned;
             uint32_t dieBlocks[kDuts];
             BlockNumTranslate(b, nullptr, dieBlocks, nullptr);
             uint32_t pageResult = 0;
             const uint8_t bad = ReadBlockMarks(b, dieBlocks, program, swapped, pageResult);
-            if (pageResult > 1)
-                return 2;
+            if (pageResult == kScanAbandoned)
+                return kScanAbandoned;
             result |= pageResult;
             skipIdCheck = bad != 0 && (FlagsC() & NAND_REISSUE_STATUS_CMD);
             if (m_bFill00InitialBB && ZeroFillBlock(b, dieBlocks, bad)) {
@@ -206,7 +206,7 @@ uint16_t StdNand::MarkCompareMask(bool swapped) const
 
 // Reads the marks of one block on every DUT: answers the DUTs on which it is
 // bad. result becomes 1 when a mark page stayed busy and the host stopped,
-// 2 when a reset between the mark reads failed.
+// kScanAbandoned when a reset between the mark reads failed.
 uint8_t StdNand::ReadBlockMarks(uint32_t block, const uint32_t* dieBlocks, const uint16_t* program, bool swapped,
                                 uint32_t& result)
 {
@@ -219,7 +219,7 @@ uint8_t StdNand::ReadBlockMarks(uint32_t block, const uint32_t* dieBlocks, const
             CePulse();
             Command(kCmdReset);
             if (BusyWait(static_cast<int>(m_ResetTimeout), AlgorithmTypes::READ, 0, true)) {
-                result = 2;
+                result = kScanAbandoned;
                 return bad;
             }
         }
