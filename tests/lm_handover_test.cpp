@@ -102,6 +102,7 @@ TEST_F(HandOverTest, StartUpPresetsThePlatformAndRegistersTheSchemes)
     int allocation = 0;
     AddMallocInfo(&allocation, 7, "left over");
     Start();
+    WaitUntilServed();
     sim::DebugOutput::Clear();
     DumpMallocInfo();
     EXPECT_EQ(sim::DebugOutput::Text(), "DumpMallocInfo:\n") << "the allocation list was not emptied";

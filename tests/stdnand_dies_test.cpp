@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "bbm/SchemeList.h"
 #include "nand/StdNandDefs.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/ScanScheme.h"
@@ -17,10 +16,7 @@ class DiesTest : public ::testing::Test {
 protected:
     DiesTest()
     {
-        RegisterBBSchemes();
-        ScanScheme::Register();
-        ScanScheme::Setup() = ScanSchemeSetup{};
-        RecordingScheme::Calls().clear();
+        ScanScheme::Prepare();
         sim::DebugOutput::Clear();
     }
 

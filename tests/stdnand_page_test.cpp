@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "bbm/SchemeList.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/ScanScheme.h"
 #include "tests/support/StdNandRig.h"
@@ -25,9 +24,7 @@ class PageTest : public ::testing::Test {
 protected:
     PageTest()
     {
-        RegisterBBSchemes();
-        ScanScheme::Register();
-        ScanScheme::Setup() = ScanSchemeSetup{};
+        ScanScheme::Prepare();
         sim::DebugOutput::Clear();
     }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bbm/SchemeList.h"
 #include "sim/ose/DebugOutput.h"
+#include "tests/support/InOrder.h"
 #include "tests/support/ScanScheme.h"
 #include "tests/support/StdNandRig.h"
 
@@ -26,27 +26,9 @@ Calls SchemeCallsWithoutCounts()
     return calls;
 }
 
-// Whether `wanted` occur in `seen` in this order (others may lie between).
-::testing::AssertionResult InOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted)
-{
-    auto at = seen.begin();
-    for (const std::string& w : wanted) {
-        at = std::find(at, seen.end(), w);
-        if (at == seen.end())
-            return ::testing::AssertionFailure() << "missing or out of order: " << w;
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 std::vector<std::string> DebugLines()
 {
-    std::vector<std::string> lines;
-    std::string text = sim::DebugOutput::Text();
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start + 1));
-    return lines;
+    return Lines(sim::DebugOutput::Text());
 }
 
 class PowerUpTest : public ::testing::Test {
@@ -54,10 +36,7 @@ protected:
     explicit PowerUpTest(sim::ProgrammerConfig config = StdNandRig::StandardFpga())
         : rig(NandRecords::LargePage8(), config)
     {
-        RegisterBBSchemes();
-        ScanScheme::Register();
-        ScanScheme::Setup() = ScanSchemeSetup{};
-        RecordingScheme::Calls().clear();
+        ScanScheme::Prepare();
         sim::DebugOutput::Clear();
         rig.host.FeatureSet("Bad block handling type", ScanScheme::kId);
     }

@@ -54,6 +54,8 @@ int main()
     Bus::Install(&programmer);
     sim::Kernel::DelayHookSet([&](OSTIME ms) { programmer.Clock().Advance(uint64_t{ms} * 1000000); });
     sim::Host host(programmer);
+    // The job: scheme None, the identity placement of image blocks.
+    host.FeatureSet("Bad block handling type", 0);
 
     std::printf("== hand-over\n");
     const PROCESS module = sim::LoadModuleStart();

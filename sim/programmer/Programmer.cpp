@@ -137,7 +137,7 @@ private:
         m_failed = 0;
         m_duts = m_p.ParticipatingDuts();
         m_active = m_p.ActiveDuts();
-        m_compared = ~Half16(kCompareMask) & Reg(kSmSwitchMask1) & (Wide() ? 0xFFFF : 0xFF);
+        m_compared = ~m_p.Half(kCompareMask) & Reg(kSmSwitchMask1) & (Wide() ? 0xFFFF : 0xFF);
         TakeBuffer(start);
         TakeAddresses((start >> 29) & 1);
         if (kind == Kind::Program) {
@@ -147,8 +147,6 @@ private:
             BeginRead(m_duts);
         }
     }
-
-    uint16_t Half16(uint32_t offset) const { return m_p.Half(offset); }
 
     void TakeBuffer(uint32_t start)
     {
