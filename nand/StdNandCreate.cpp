@@ -245,6 +245,7 @@ void StdNand::CtorInit()
     m_DefaultDieInfo = NandDieInfo{};
     m_CompareMask = 0;
     m_MarkPages = 0;
+    m_LastAnalysedBlock = 0;
 }
 
 // On the one adapter whose SE line is wired to A9, another SE line cannot work.
