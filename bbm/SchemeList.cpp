@@ -10,6 +10,7 @@
 #include "bbm/skip/BBMgr_FS.h"
 #include "bbm/skip/BBMgr_MODE4.h"
 #include "bbm/skip/BBMgr_MODE5.h"
+#include "bbm/skip/BBMgr_ReadBack.h"
 #include "bbm/skip/BBMgr_Marrowin_Nav_Skip.h"
 #include "bbm/skip/BBMgr_Skip.h"
 #include "bbm/skip/BBMgr_Skip_Atmel_Largepage.h"
@@ -49,6 +50,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_MLC2::QueryBBScheme,
         &BBMgr_Skip_MLC4::QueryBBScheme,
         &BBMgr_Skip_MLC5::QueryBBScheme,
+        &BBMgr_ReadBack::QueryBBScheme,
         &BBMgr_Delcastre_Nav_Skip::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,

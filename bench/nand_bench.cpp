@@ -103,11 +103,13 @@ int RunPath(bool sequencer)
     const uint32_t pages = g.Pages();
     const uint32_t ppb = g.pagesPerBlock;
 
-    auto program = [&]() -> uint32_t {
+    // One pass over the part: page by page on the register path, block by
+    // block with the banks alternating on the sequencer path.
+    auto pass = [&](auto registerPage, auto sequencerBlock) -> uint32_t {
         uint32_t failures = 0;
         if (!sequencer) {
             for (uint32_t row = 0; row < pages; ++row)
-                failures += r.ProgramPage(row, image.Page(row)) != 0;
+                failures += registerPage(row, image.Page(row)) != 0;
             return failures;
         }
         std::vector<uint32_t> rows(ppb);
@@ -117,27 +119,17 @@ int RunPath(bool sequencer)
                 rows[p] = block * ppb + p;
                 data[p] = image.Page(rows[p]);
             }
-            failures += r.SequencerProgram(rows, data.data()) != 0;
+            failures += sequencerBlock(rows, data.data()) != 0;
         }
         return failures;
     };
-    auto verify = [&]() -> uint32_t {
-        uint32_t failures = 0;
-        if (!sequencer) {
-            for (uint32_t row = 0; row < pages; ++row)
-                failures += r.ComparePage(row, image.Page(row)) != 0;
-            return failures;
-        }
-        std::vector<uint32_t> rows(ppb);
-        std::vector<const uint8_t*> data(ppb);
-        for (uint32_t block = 0; block < g.blocks; ++block) {
-            for (uint32_t p = 0; p < ppb; ++p) {
-                rows[p] = block * ppb + p;
-                data[p] = image.Page(rows[p]);
-            }
-            failures += r.SequencerCompare(rows, data.data()) != 0;
-        }
-        return failures;
+    auto program = [&] {
+        return pass([&](uint32_t row, const uint8_t* page) { return r.ProgramPage(row, page); },
+                    [&](const std::vector<uint32_t>& rows, const uint8_t* const* data) { return r.SequencerProgram(rows, data); });
+    };
+    auto verify = [&] {
+        return pass([&](uint32_t row, const uint8_t* page) { return r.ComparePage(row, page); },
+                    [&](const std::vector<uint32_t>& rows, const uint8_t* const* data) { return r.SequencerCompare(rows, data); });
     };
 
     const Phase programmed = Measure(r, program);

@@ -170,6 +170,8 @@ private:
     void ReadMarkStyle();
     void BuildDefaultDieTable();
     void AnnounceSettings();
+    void AllocatePreProgBuffer();
+    void ReadSafetyIdCheck();
 
     // Record fields and derived values.
     uint32_t FlagsA() const;
@@ -204,6 +206,7 @@ private:
 
     // Scan steps.
     uint32_t DefaultScan(uint8_t* table);
+    uint32_t ScanAbandoned();
     uint8_t ReadBlockMarks(uint32_t block, const uint32_t* dieBlocks, const uint16_t* program, bool swapped,
                            uint32_t& result);
     uint32_t ZeroFillBlock(uint32_t block, const uint32_t* dieBlocks, uint8_t bad);
@@ -219,6 +222,60 @@ private:
     void Error(uint32_t code, unsigned line, const char* file, const char* text);
 
     static void Idle(uint32_t turns);
+
+    // The operations' shared steps.
+    struct PageData {
+        uint32_t words = 0;
+        BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
+        uint8_t* data[4] = {};
+        uint8_t duts = 0;  // the sockets with data (0xF: all)
+    };
+    enum class OtpKind { Read, Verify, Program, BlankCheck };
+    class DirectedCheck;
+
+    bool SequencerPath() const;
+    static uint32_t WindowEnd(const ImagePageInfo& info, uint32_t limit);
+    uint32_t HostOperation();
+    SectorSpan SectorOf(uint32_t sector) const;
+    uint16_t CompareValueGet();
+    uint16_t BusWord(const uint8_t* data, uint32_t word) const;
+    PageData PageDataFetch(ImagePageInfo& info, uint32_t block, uint32_t page);
+    uint32_t PageReadSetUp(uint32_t block, const uint32_t* dieBlocks, uint32_t page, bool confirmAgain);
+    uint32_t RestrictDuts(uint8_t duts);
+    void SingleSocketRead(uint8_t* dest, uint32_t words);
+
+    uint32_t ProgramBlocks(ImagePageInfo& info, uint32_t end, bool sequencer);
+    bool PageSkipped(uint32_t block, uint32_t page) const;
+    void ImageMarkCheck(const PageData& p, uint32_t block, uint32_t page);
+    void PageDataWrite(const PageData& p);
+    uint32_t PageProgramStd(const PageData& p, uint32_t block, const uint32_t* dieBlocks, uint32_t page);
+    uint32_t ProgramPageByRegisters(const PageData& p, uint32_t block, const uint32_t* dieBlocks, uint32_t page);
+    void ProgStatusCompareSet();
+    uint8_t ProgStatusPoll();
+    uint32_t ProgFailReport(uint8_t mask, uint32_t block, uint32_t page, uint32_t address);
+    uint32_t RegisterStatusResult(uint32_t block, uint32_t page);
+
+    uint32_t VerifyBlockLimit();
+    uint32_t VerifyBlocks(ImagePageInfo& info, uint32_t end, bool sequencer);
+    uint32_t VerifyWords(uint32_t block, uint32_t words);
+    uint32_t PageVerify(const PageData& p, uint32_t block, uint32_t page);
+    bool SequencerVerifyCollect(uint32_t block, uint32_t page);
+
+    uint32_t BlankCheckBlocks(DirectedCheck& directed, uint32_t pages, bool sequencer);
+    uint32_t BlankPageRegisters(uint32_t block, const uint32_t* dieBlocks, uint32_t page);
+    uint32_t BlankPageSequencer(uint32_t block, const uint32_t* dieBlocks, uint32_t page);
+    uint32_t EraseDeviceBlock(uint32_t block);
+
+    uint32_t OtpEntries(ImagePageInfo* info, OtpKind kind, uint32_t failure);
+    bool OtpEntryTaken(const ImagePageInfo* info, const NAND_OTP_ENTRY& entry);
+    uint8_t* OtpPlace(const ImagePageInfo& info, const NAND_OTP_ENTRY& entry, uint32_t& words);
+    void OtpAddress(const NAND_OTP_ENTRY& entry, const uint32_t* dieBlocks, uint8_t command);
+    uint32_t OtpDataPhase(ImagePageInfo* info, const NAND_OTP_ENTRY& entry, const uint32_t* dieBlocks, OtpKind kind);
+
+    uint32_t FirstProgramExtras();
+    void MarkPageWrite(int dut, uint32_t block, const uint32_t* dieBlocks, uint32_t page);
+    void BadBlockPagesWrite(uint32_t block, const uint32_t* dieBlocks, uint32_t pages, uint8_t* buffer);
+    void PreProgFlagSet(uint32_t k);
 
 public:
     // Members, in declaration order.
@@ -301,4 +358,6 @@ private:
     uint16_t m_CompareMask;
     // Mark pages per block, worked out on first use.
     int m_MarkPages;
+    // The highest block whose free pages were analysed (CheckBlockFreePages).
+    uint32_t m_LastAnalysedBlock;
 };

@@ -296,18 +296,31 @@ void NANDHardwareAPI::SetALE(bool on)
     on ? ModifyControl(m_aleBit, 0) : ModifyControl(0, m_aleBit);
 }
 
-void NANDHardwareAPI::AddrWriteSet(const uint16_t* values)
+// One bus cycle in which every DUT takes its own value.
+void NANDHardwareAPI::PerDutCycle(const uint16_t* values, bool address)
 {
     for (uint32_t d = 0; d < 4; ++d)
         Write16(m_perDutDataReg[d], values[d]);
     const uint16_t enable = Read16(m_perDutEnableReg);
     Write16(m_perDutEnableReg, 0xFFFF);
-    SetALE(true);
+    if (address)
+        SetALE(true);
     Write16(m_gangSktBaseAddr, 0);
-    SetALE(false);
+    if (address)
+        SetALE(false);
     Write16(m_perDutEnableReg, enable);
     for (uint32_t d = 0; d < 4; ++d)
         Write16(m_perDutDataReg[d], 0);
+}
+
+void NANDHardwareAPI::AddrWriteSet(const uint16_t* values)
+{
+    PerDutCycle(values, true);
+}
+
+void NANDHardwareAPI::DataWriteSet(const uint16_t* values)
+{
+    PerDutCycle(values, false);
 }
 
 void NANDHardwareAPI::SetDataPins(uint16_t value, bool write)
@@ -325,53 +338,50 @@ void NANDHardwareAPI::SetDataPins(uint16_t value, bool write)
 
 void NANDHardwareAPI::DataWriteBuff8(const uint8_t* buf, uint32_t bytes)
 {
-    Bus& b = bus();
     const uint32_t port = m_gangSktBaseAddr;
     if (WordAligned(buf, bytes)) {
         for (uint32_t i = 0; i < bytes; i += 4) {
             const uint32_t w = LoadWord(buf + i);
-            b.Write16(port, static_cast<uint16_t>(w >> 24));
-            b.Write16(port, static_cast<uint16_t>((w >> 16) & 0xFF));
-            b.Write16(port, static_cast<uint16_t>((w >> 8) & 0xFF));
-            b.Write16(port, static_cast<uint16_t>(w & 0xFF));
+            Write16(port, static_cast<uint16_t>(w >> 24));
+            Write16(port, static_cast<uint16_t>((w >> 16) & 0xFF));
+            Write16(port, static_cast<uint16_t>((w >> 8) & 0xFF));
+            Write16(port, static_cast<uint16_t>(w & 0xFF));
         }
         return;
     }
     for (uint32_t i = 0; i < bytes; ++i)
-        b.Write16(port, buf[i]);
+        Write16(port, buf[i]);
 }
 
 // 16-bit data words are taken from memory high byte first, as the
 // big-endian target loads them, on any build machine.
 void NANDHardwareAPI::DataWriteBuff16(const uint16_t* buf, uint32_t words)
 {
-    Bus& b = bus();
     const uint32_t port = m_gangSktBaseAddr;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buf);
     if (WordAligned(buf, words)) {
         for (uint32_t i = 0; i < words * 2; i += 8) {
             const uint32_t w0 = LoadWord(bytes + i);
             const uint32_t w1 = LoadWord(bytes + i + 4);
-            b.Write16(port, static_cast<uint16_t>(w0 >> 16));
-            b.Write16(port, static_cast<uint16_t>(w0));
-            b.Write16(port, static_cast<uint16_t>(w1 >> 16));
-            b.Write16(port, static_cast<uint16_t>(w1));
+            Write16(port, static_cast<uint16_t>(w0 >> 16));
+            Write16(port, static_cast<uint16_t>(w0));
+            Write16(port, static_cast<uint16_t>(w1 >> 16));
+            Write16(port, static_cast<uint16_t>(w1));
         }
         return;
     }
     for (uint32_t i = 0; i < words; ++i)
-        b.Write16(port, ByteOrder::LoadBe16(bytes + 2 * i));
+        Write16(port, ByteOrder::LoadBe16(bytes + 2 * i));
 }
 
 uint16_t NANDHardwareAPI::DataCompareBuff8(const uint8_t* buf, uint32_t bytes)
 {
     const uint32_t port = m_gangSktBaseAddr;
     const uint32_t value = m_cmpValueReg;
-    Bus& b = bus();
     uint16_t flags = 0;
     auto compare = [&](uint16_t expected) {
-        b.Write16(value, expected);
-        flags |= b.Read16(port);
+        Write16(value, expected);
+        flags |= Read16(port);
     };
     if (WordAligned(buf, bytes)) {
         for (uint32_t i = 0; i < bytes; i += 4) {
@@ -393,11 +403,10 @@ uint16_t NANDHardwareAPI::DataCompareBuff16(const uint16_t* buf, uint32_t words)
     const uint32_t port = m_gangSktBaseAddr;
     const uint32_t value = m_cmpValueReg;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buf);
-    Bus& b = bus();
     uint16_t flags = 0;
     auto compare = [&](uint16_t expected) {
-        b.Write16(value, expected);
-        flags |= b.Read16(port);
+        Write16(value, expected);
+        flags |= Read16(port);
     };
     if (WordAligned(buf, words)) {
         for (uint32_t i = 0; i < words * 2; i += 8) {
@@ -482,6 +491,16 @@ uint16_t NANDHardwareAPI::CompareWithDutDataRead()
     Write16(compareControl, saved | kCompareWithDutData);
     const uint16_t flags = Read16(m_gangSktBaseAddr);
     Write16(compareControl, saved);
+    return flags;
+}
+
+uint16_t NANDHardwareAPI::DataCompareSet(const uint16_t* expected)
+{
+    for (uint32_t d = 0; d < 4; ++d)
+        Write16(m_perDutDataReg[d], expected[d]);
+    const uint16_t flags = CompareWithDutDataRead();
+    for (uint32_t d = 0; d < 4; ++d)
+        Write16(m_perDutDataReg[d], 0);
     return flags;
 }
 

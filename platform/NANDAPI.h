@@ -70,6 +70,8 @@ public:
     void ExtPinSet(PIN_NAME_E pin, PIN_LEVEL_E level, uint8_t duts);
     void ExtPinEnable(bool on);
     void AddrWriteSet(const uint16_t* values);
+    // One data cycle with a value per DUT (the per-DUT data registers).
+    void DataWriteSet(const uint16_t* values);
     void SetCLE(bool on);
     void SetALE(bool on);
 
@@ -86,6 +88,9 @@ public:
     // register (the compare control register's bit 3 set for the read and
     // restored after it); answers the per-DUT mismatch flags.
     uint16_t CompareWithDutDataRead();
+    // The same read with each DUT's expected value loaded first; the
+    // per-DUT data registers are cleared after it.
+    uint16_t DataCompareSet(const uint16_t* expected);
 
     void RestoreHWDefaults();
     void ExceptionThrow(unsigned code, unsigned short line, const char* file, const char* text);
@@ -116,6 +121,7 @@ private:
     uint8_t SequencerFailure(uint32_t ctrl, const char* prefix);
     void SequencerResetPulse();
     void ModifyControl(uint32_t set, uint32_t clear);
+    void PerDutCycle(const uint16_t* values, bool address);
     bool ExtPinsSupported();
 
     uint32_t m_singleSktBaseAddr = 0;

@@ -102,7 +102,7 @@ TEST_F(HandOverTest, StartUpPresetsThePlatformAndRegistersTheSchemes)
     int allocation = 0;
     AddMallocInfo(&allocation, 7, "left over");
     Start();
-    WaitUntilServed();  // the module has built its algorithm and waits for signal 3
+    WaitUntilServed();
     sim::DebugOutput::Clear();
     DumpMallocInfo();
     EXPECT_EQ(sim::DebugOutput::Text(), "DumpMallocInfo:\n") << "the allocation list was not emptied";

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "bbm/SchemeList.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/ScanScheme.h"
 #include "tests/support/StdNandRig.h"
@@ -25,9 +24,7 @@ class PageTest : public ::testing::Test {
 protected:
     PageTest()
     {
-        RegisterBBSchemes();
-        ScanScheme::Register();
-        ScanScheme::Setup() = ScanSchemeSetup{};
+        ScanScheme::Prepare();
         sim::DebugOutput::Clear();
     }
 
@@ -48,7 +45,7 @@ TEST_F(PageTest, ZeroFillProgramsTheMarkPagesOfBadBlocksOnTheirSocketsOnly)
 {
     const StdNandRig::HostFactory hosts[] = {
         {},
-        [](sim::HostHardware& hw) { return std::make_unique<HostAnsweringTwo>(hw); },
+        [](sim::HostHardware& hw) { return std::make_shared<HostAnsweringTwo>(hw); },
     };
     for (const StdNandRig::HostFactory& makeHost : hosts) {
         SCOPED_TRACE(makeHost ? "host answers 2 for active sockets" : "host answers 1");

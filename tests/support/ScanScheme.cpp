@@ -3,20 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bbm/SchemeList.h"
+
 ScanSchemeSetup& ScanScheme::Setup()
 {
     static ScanSchemeSetup setup;
     return setup;
 }
 
-void ScanScheme::Register()
+void ScanScheme::Prepare()
 {
     static const bool registered = [] {
+        RegisterBBSchemes();
         BadBlockMgr::AddBBScheme(&RecordingScheme::QueryBBScheme);
         BadBlockMgr::AddBBScheme(&ScanScheme::Query);
         return true;
     }();
     (void)registered;
+    Setup() = ScanSchemeSetup{};
+    Calls().clear();
 }
 
 BadBlockMgr* ScanScheme::Construct(BB_SCHEME_PARAMS* params)

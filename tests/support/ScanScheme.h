@@ -38,8 +38,9 @@ public:
     static constexpr const char* kName = "Scan test scheme";
 
     static ScanSchemeSetup& Setup();
-    // Registers this scheme and RecordingScheme with the registry, once.
-    static void Register();
+    // Registers the module's schemes, then RecordingScheme and this scheme,
+    // once; then clears the setup and the recorded calls.
+    static void Prepare();
 
     ScanScheme(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset);
 

@@ -1,0 +1,225 @@
+// Whole jobs on four sockets, each run by the register path and by the
+// sequencer path: where the image lands, and which socket a fault fails.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "sim/host/Host.h"
+#include "tests/support/OpsJob.h"
+
+namespace {
+
+using Policy = sim::Host::MiscomparePolicy;
+
+constexpr uint32_t kSkip = 1;
+constexpr uint32_t kNone = 0;
+
+// Factory bad blocks of DUT1 to DUT4.
+const std::set<uint32_t> kBad[4] = {{3}, {1, 5}, {}, {2, 3, 4}};
+
+class Jobs : public ::testing::TestWithParam<OpsPath> {
+protected:
+    Jobs() : job(GetParam()) {}
+
+    void StartSkip(const std::map<std::string, uint32_t>& features = {})
+    {
+        for (unsigned dut = 1; dut <= 4; dut++)
+            for (uint32_t b : kBad[dut - 1])
+                job.rig.FactoryBad(dut, b);
+        job.Start(kSkip, features);
+    }
+
+    // Whether logical blocks [first, first + count) are on DUT dut where
+    // skipping its bad blocks puts them.
+    ::testing::AssertionResult Placed(unsigned dut, uint32_t first, uint32_t count)
+    {
+        for (uint32_t logical = first; logical < first + count; logical++) {
+            const uint32_t block = OpsJob::SkipPlace(logical, kBad[dut - 1]);
+            for (uint32_t page = 0; page < job.PagesPerBlock(); page++)
+                if (job.PartPage(dut, block, page) != job.ImagePage(logical, page))
+                    return ::testing::AssertionFailure()
+                           << "DUT" << dut << " logical " << logical << " page " << page << " not on block " << block;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<sim::MiscompareRecord> Miscompares() const { return job.rig.host.Miscompares(); }
+
+    OpsJob job;
+};
+
+::testing::AssertionResult Clean(OpsJob& job)
+{
+    const std::vector<std::string> v = job.Violations();
+    if (v.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << v.front();
+}
+
+MATCHER_P3(Miscompare, op, mask, address, "")
+{
+    return arg.op == op && arg.dutMask == mask && arg.address == address;
+}
+
+TEST_P(Jobs, SkipJobPlacesEveryImageBlockOnEachSocketsGoodBlocks)
+{
+    StartSkip();
+    EXPECT_EQ(job.Program(0, 16).result, 0);
+    EXPECT_EQ(job.Verify(0, 16).result, 0);
+    EXPECT_TRUE(Miscompares().empty());
+    EXPECT_TRUE(job.FailedSockets().empty());
+    for (unsigned dut = 1; dut <= 4; dut++) {
+        EXPECT_TRUE(Placed(dut, 0, 16));
+        for (uint32_t b : kBad[dut - 1])
+            EXPECT_EQ(job.rig.programmer.Part(dut).ProgramCount(b, 2), 0u) << "bad block " << b << " untouched";
+    }
+    EXPECT_TRUE(Clean(job));
+}
+
+TEST_P(Jobs, AProgramFailureFailsOnlyItsSocketAndNamesTheFailingPage)
+{
+    StartSkip();
+    // The last page of logical block 2 on DUT2, which skips block 1.
+    job.rig.programmer.Part(2).Faults().programFailPages.insert({OpsJob::SkipPlace(2, kBad[1]), 3});
+    EXPECT_EQ(job.Program(0, 8).result, 0);
+    EXPECT_THAT(Miscompares(), ::testing::ElementsAre(Miscompare(AlgorithmTypes::PROGRAM, 0x2, 2u << 12 | 3)));
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{3}));
+    for (unsigned dut : {1u, 3u, 4u})
+        EXPECT_TRUE(Placed(dut, 0, 8));
+    EXPECT_EQ(job.Verify(0, 8).result, 0);
+    EXPECT_EQ(Miscompares().size(), 1u) << "the failed socket is not verified";
+}
+
+TEST_P(Jobs, AProgramFailureWithStopEndsTheOperation)
+{
+    StartSkip();
+    job.rig.host.MiscomparePolicySet(Policy::AlwaysStop);
+    job.rig.programmer.Part(4).Faults().programFailPages.insert({OpsJob::SkipPlace(1, kBad[3]), 0});
+    EXPECT_EQ(job.Program(0, 8).result, 6);
+    EXPECT_THAT(Miscompares(), ::testing::ElementsAre(Miscompare(AlgorithmTypes::PROGRAM, 0x8, 1u << 12 | 0)));
+}
+
+TEST_P(Jobs, AnEraseFailureOfAGoodSocketCountsWhileAnotherSitsTheBlockOut)
+{
+    const std::pair<Policy, int> cases[] = {{Policy::GoOnWhileSocketLeft, 0}, {Policy::AlwaysStop, 10}};
+    for (const auto& [policy, result] : cases) {
+        OpsJob local(GetParam());
+        local.rig.FactoryBad(1, 7);
+        local.rig.programmer.Part(3).Faults().eraseFailBlocks.insert(7);
+        local.Start(kSkip);
+        local.rig.host.MiscomparePolicySet(policy);
+        EXPECT_EQ(local.Erase().result, result);
+        EXPECT_THAT(local.rig.host.Miscompares(),
+                    ::testing::ElementsAre(Miscompare(AlgorithmTypes::ERASE, 0x4, 7u << 12)));
+        EXPECT_FALSE(local.rig.programmer.Part(1).PageErased(7, 0)) << "the bad block keeps its mark";
+    }
+}
+
+TEST_P(Jobs, BitFlipsWithinTheAllowanceAreForgivenAndAboveItFailTheSocket)
+{
+    StartSkip({{"Error bits allowed in one page", 2}});
+    ASSERT_EQ(job.Program(0, 8).result, 0);
+    const uint32_t block = 4;
+    job.rig.programmer.Part(1).Faults().readFlips.push_back({OpsJob::SkipPlace(block, kBad[0]), 1, 100, 0x03});
+    job.rig.programmer.Part(4).Faults().readFlips.push_back({OpsJob::SkipPlace(block, kBad[3]), 1, 100, 0x07});
+    EXPECT_EQ(job.Verify(0, 8).result, 0);
+    EXPECT_THAT(Miscompares(), ::testing::ElementsAre(Miscompare(AlgorithmTypes::VERIFY, 0x8, block << 12 | 1)));
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1}));
+}
+
+TEST_P(Jobs, AStuckBusyPartFailsOnlyItsSocket)
+{
+    StartSkip();
+    job.rig.programmer.Part(2).Faults().stuckBusy = true;
+    EXPECT_EQ(job.Program(0, 4).result, 0);
+    ASSERT_FALSE(Miscompares().empty());
+    for (const sim::MiscompareRecord& m : Miscompares())
+        EXPECT_EQ(m.dutMask, 0x2);
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{3}));
+    for (unsigned dut : {1u, 3u, 4u})
+        EXPECT_TRUE(Placed(dut, 0, 4));
+}
+
+TEST_P(Jobs, AHostAbortStopsTheJob)
+{
+    StartSkip();
+    job.rig.host.AbortAtPoll(3);
+    EXPECT_EQ(job.Program(0, 8).result, 1);
+    EXPECT_TRUE(job.rig.programmer.Part(3).PageErased(5, 0)) << "nothing after the abort";
+}
+
+TEST_P(Jobs, AReadReturnsTheImageFromTheSelectedSocket)
+{
+    StartSkip();
+    ASSERT_EQ(job.Program(0, 8).result, 0);
+    std::vector<uint8_t> read(job.image.size(), 0x5A);
+    EXPECT_EQ(job.Read(4, read, 0, 8).result, 0);
+    const size_t bytes = 8 * job.PagesPerBlock() * job.PageBytes();
+    EXPECT_TRUE(std::equal(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(bytes), job.image.begin()));
+    EXPECT_EQ(read[bytes], 0x5A) << "nothing beyond the window";
+}
+
+TEST_P(Jobs, BlankCheckFindsAProgrammedPage)
+{
+    StartSkip();
+    std::vector<uint8_t> page(job.PageBytes(), 0xFF);
+    page[10] = 0x00;
+    const uint32_t block = OpsJob::SkipPlace(6, kBad[1]);
+    job.rig.programmer.Part(2).PageLoad(block, 2, page.data());
+    const uint32_t address = GetParam() == OpsPath::Registers ? (6u << 12 | 2) + 10 : 6u << 12 | 2;
+    EXPECT_EQ(job.BlankCheck().result, 0);
+    EXPECT_THAT(Miscompares(), ::testing::ElementsAre(Miscompare(AlgorithmTypes::BLANK_CHECK, 0x2, address)));
+    job.rig.host.MiscomparePolicySet(Policy::AlwaysStop);
+    EXPECT_EQ(job.BlankCheck().result, 0) << "the failed socket is not checked again";
+}
+
+TEST_P(Jobs, EraseLeavesEveryGoodBlockErasedAndTheBadBlocksMarked)
+{
+    StartSkip();
+    ASSERT_EQ(job.Program(0, 8).result, 0);
+    EXPECT_EQ(job.Erase().result, 0);
+    for (unsigned dut = 1; dut <= 4; dut++)
+        for (uint32_t b = 0; b < 64; b++)
+            EXPECT_EQ(job.rig.programmer.Part(dut).PageErased(b, 0), !kBad[dut - 1].count(b)) << dut << " " << b;
+    EXPECT_EQ(job.BlankCheck().result, 0);
+    EXPECT_TRUE(Miscompares().empty());
+}
+
+TEST_P(Jobs, WindowsBeyondTheMappedBlocksWriteNothing)
+{
+    StartSkip();
+    // Skip maps 64 - 4 blocks; the window's last blocks lie beyond.
+    EXPECT_EQ(job.Program(56, 8).result, 0);
+    EXPECT_EQ(job.Program(8, 0).result, 0);
+    for (unsigned dut = 1; dut <= 4; dut++) {
+        EXPECT_TRUE(Placed(dut, 56, 4));
+        for (uint32_t b = 0; b < 64; b++)
+            if (b < OpsJob::SkipPlace(56, kBad[dut - 1])) {
+                EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(b, 2)) << dut << " " << b;
+            }
+    }
+    EXPECT_TRUE(Clean(job));
+}
+
+TEST_P(Jobs, AnImageLargerThanTheDeviceNeverAddressesPastItsEnd)
+{
+    NandRecords records = NandRecords::LargePage8();
+    records.params.ImageBlocks = 80;
+    for (uint32_t i = 64; i < 80; i++)
+        records.sectors.push_back(DEVSECTORS::Make(i * 8448, i * 8448 + 8447));
+    OpsJob big(GetParam(), records);
+    big.Start(kNone);
+    EXPECT_EQ(big.Program(0, 80).result, 0);
+    std::vector<uint8_t> read(big.image.size(), 0x5A);
+    EXPECT_EQ(big.Read(1, read, 0, 80).result, 0) << "the identity scheme reads all 80 image blocks";
+    EXPECT_EQ(read[64 * 8448], 0x5A) << "blocks past the device are not read";
+    EXPECT_TRUE(std::equal(read.begin(), read.begin() + 64 * 8448, big.image.begin()));
+    EXPECT_TRUE(Clean(big));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, Jobs, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
+                         [](const auto& info) { return PathName(info.param); });
+
+} // namespace
