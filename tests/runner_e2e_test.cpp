@@ -44,10 +44,10 @@ JobRunResult RunJob(const std::vector<std::string>& args, const testsupport::Tem
 std::vector<uint8_t> FileBytes(const fs::path& file, size_t offset = 0, size_t length = SIZE_MAX)
 {
     std::ifstream in(file, std::ios::binary);
+    const size_t size = fs::file_size(file);
+    std::vector<uint8_t> bytes(offset < size ? std::min(length, size - offset) : 0);
     in.seekg(static_cast<std::streamoff>(offset));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() > length)
-        bytes.resize(length);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return bytes;
 }
 

@@ -243,6 +243,11 @@ private:
             Step(name, kCodeProgram, [&] { return Windows(name, m_image, [&](ImagePageInfo& w) { return paging->Program(w); }); });
             break;
         case Operation::Verify: {
+            if (readDone && m_readback.empty()) {
+                m_report.notes.push_back("verify not run: the read before it did not run");
+                Skipped(name);
+                return;
+            }
             const uint32_t code = readDone ? kCodeVerifyAfterRead : programs ? kCodeVerifyAfterProgram : kCodeVerify;
             std::vector<uint8_t>& expected = readDone ? m_readback : m_image;
             Step(name, code, [&] { return Windows(name, expected, [&](ImagePageInfo& w) { return paging->Verify(w); }); });
@@ -425,8 +430,13 @@ private:
 
     void Collect()
     {
-        const bool programmed = std::any_of(m_report.operations.begin(), m_report.operations.end(),
-                                            [](const OperationReport& op) { return op.run && op.name == "program"; });
+        // Sockets that a program operation served.
+        std::set<uint32_t> programmed;
+        for (const OperationReport& op : m_report.operations)
+            if (op.run && op.name == NameOf(Operation::Program))
+                for (const SocketState& state : op.sockets)
+                    if (state.kind != SocketState::NotServed)
+                        programmed.insert(state.socket);
         for (const auto& [socket, setup] : m_job.sockets) {
             SocketReport s;
             s.socket = socket;
@@ -437,7 +447,7 @@ private:
             sim::NandPart& part = m_programmer.Part(DutOf(socket));
             s.factoryBadBlocks = part.FactoryBadBlocks();
             if (s.present) {
-                if (programmed)
+                if (programmed.count(socket))
                     s.placement = PlacementOf(part);
                 s.dumpFile = OutputFolder::DumpName(socket);
                 s.badBlockFile = OutputFolder::BadBlockName(socket);
