@@ -192,6 +192,28 @@ TEST_F(EndToEnd, InjectedProgramFailureFailsThatSocketAlone)
     EXPECT_TRUE(reported) << run.report["miscompares"];
 }
 
+TEST_F(EndToEnd, HostAnswerStopEndsTheOperationForEverySocket)
+{
+    std::ifstream example(kExamples / "injected-failure.toml");
+    std::string text((std::istreambuf_iterator<char>(example)), std::istreambuf_iterator<char>());
+    const std::string goOn = "miscompare = \"go on\"";
+    text.replace(text.find(goOn), goOn.size(), "miscompare = \"stop\"");
+    const testsupport::TempFolder jobFolder;
+    fs::copy(kExamples / "image-3-blocks.bin", jobFolder / "image-3-blocks.bin");
+    const JobRunResult run = RunJob({jobFolder.Write("job.toml", text).string()}, m_folder);
+    ASSERT_EQ(run.status, runner::kExitSocketFailed) << run.out << run.err;
+    for (const json& socket : run.report["sockets"]) {
+        EXPECT_FALSE(socket["passed"].get<bool>()) << socket;
+        EXPECT_EQ(socket["failure"]["operation"], "program") << socket;
+        const bool failing = socket["socket"] == 3;
+        EXPECT_EQ(socket["failure"]["reason"].get<std::string>().find("stopped by the host") != std::string::npos,
+                  !failing)
+            << socket;
+    }
+    EXPECT_EQ(run.report["operations"][4]["name"], "verify");
+    EXPECT_EQ(run.report["operations"][4]["run"], false);
+}
+
 TEST_F(EndToEnd, PartWithWrongIdFailsAloneAtPowerUp)
 {
     const testsupport::TempFolder jobFolder;

@@ -96,6 +96,8 @@ TEST(Progress, DrawsOnlyWhenEnabled)
         progress.Begin("program", 4);
         progress.Step(2);
         progress.End();
+        progress.Begin("erase", 0);
+        progress.End();
         std::rewind(out);
         std::string drawn;
         for (int c; (c = std::fgetc(out)) != EOF;)
@@ -105,6 +107,7 @@ TEST(Progress, DrawsOnlyWhenEnabled)
             EXPECT_NE(drawn.find("program      [" + std::string(20, '#') + std::string(20, ' ') + "] 2/4"),
                       std::string::npos)
                 << drawn;
+            EXPECT_NE(drawn.find("erase        ..."), std::string::npos) << drawn;
         } else {
             EXPECT_EQ(drawn, "");
         }

@@ -444,9 +444,13 @@ const char* const kJobFileHelp = R"(JOB FILE (TOML; relative paths are taken fro
 
 OUTPUT FOLDER
   report.txt, report.json    per operation and socket: pass or fail with the
-                             reason; error reports, miscompares, simulated time
+                             reason; error reports, miscompares, simulated
+                             programmer time; per socket its factory bad
+                             blocks and the device block that holds each
+                             image block after programming
   event-log.txt, debug.txt   the host's event log and the module's debug output
   socket<N>.dump             raw part, main and spare bytes page after page
+                             (the whole part: 276 MB for NAND02GW3B)
   socket<N>.bad              the part's bad blocks, one per line
   readback.bin               the image a read brought back (read jobs)
 

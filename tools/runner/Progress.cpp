@@ -13,6 +13,11 @@ void Progress::Begin(const std::string& what, unsigned total)
 {
     m_what = what;
     m_total = total;
+    m_drawn = m_enabled;
+    if (m_enabled && total == 0) {
+        std::fprintf(m_out, "\r%-12s ...", m_what.c_str());
+        std::fflush(m_out);
+    }
     Step(0);
 }
 
@@ -29,8 +34,9 @@ void Progress::Step(unsigned done)
 
 void Progress::End()
 {
-    if (m_enabled && m_total)
+    if (m_drawn)
         std::fprintf(m_out, "\r%*s\r", 80, "");
+    m_drawn = false;
     m_total = 0;
 }
 

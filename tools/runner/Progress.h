@@ -14,6 +14,7 @@ public:
     // Enabled when standard error is a terminal.
     static Progress ForStderr();
 
+    // An operation of `total` steps; 0: one that shows no steps.
     void Begin(const std::string& what, unsigned total);
     void Step(unsigned done);
     void End();
@@ -23,6 +24,7 @@ private:
     bool m_enabled;
     std::string m_what;
     unsigned m_total = 0;
+    bool m_drawn = false;
 };
 
 } // namespace runner

@@ -88,9 +88,6 @@ sim::ProgrammerConfig ProgrammerConfigOf(const Job& job, const sim::NandGeometry
         if (!setup.empty)
             config.socketsPresent |= static_cast<uint8_t>(1u << (DutOf(socket) - 1));
     config.geometry = geometry;
-    // Busy times within what the module's poll counts wait for on the
-    // simulated bus, whose accesses take less time than the real ones.
-    config.geometry.timing = sim::NandTiming{1'000, 5'000, 20'000, 1'000};
     return config;
 }
 
@@ -285,7 +282,10 @@ private:
     template <class Call>
     Outcome Once(const std::string& name, Call&& call)
     {
-        return m_host.RunOperation(name, std::forward<Call>(call));
+        m_progress.Begin(name, 0);
+        const Outcome outcome = m_host.RunOperation(name, std::forward<Call>(call));
+        m_progress.End();
+        return outcome;
     }
 
     // Pages the image (or the read-back buffer) in windows and calls the
@@ -354,7 +354,12 @@ private:
             m_report.errors.push_back({name, e.code, e.file, e.line, e.text});
         }
         JudgeMiscompares(name, miscompares);
-        if (outcome.error)
+        const bool stopped = std::any_of(m_host.Miscompares().begin() + static_cast<long>(miscompares),
+                                         m_host.Miscompares().end(),
+                                         [](const sim::MiscompareRecord& m) { return m.answer == 0; });
+        if (stopped)
+            FailRemaining(name, name + " stopped by the host's answer to a miscompare");
+        else if (outcome.error)
             FailRemaining(name, ErrorText(*outcome.error));
         else if (outcome.result && *outcome.result != 0 && m_failed.size() == failedBefore.size())
             FailRemaining(name, name + " answered " + std::to_string(*outcome.result) + " (" +
