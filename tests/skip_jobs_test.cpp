@@ -239,6 +239,25 @@ TEST_P(SkipJobs, Block0OnlyWritesBlock0AndTheLastBlockOnlyWhereItFits)
     EXPECT_TRUE(job.rig.programmer.Part(1).PageErased(63, 0));
 }
 
+// Every socket but DUT3 has a bad block among blocks 0 to 9 and fails at
+// power-up; DUT3's bad block 30 is marked by the first program.
+TEST_P(SkipJobs, KetterbyFailsEarlyBadBlocksAndHasTheFirstProgramMarkTheOthers)
+{
+    job.rig.FactoryBad(3, 30);
+    job.Start(88);
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1, 3, 4}));
+    EXPECT_EQ(job.Program(0, 60).result, 0);
+    EXPECT_EQ(job.Verify(0, 60).result, 0);
+    EXPECT_TRUE(job.Violations().empty());
+    for (uint32_t page = 0; page < job.PagesPerBlock(); page++) {
+        const std::vector<uint8_t> marks = job.PartPage(3, 30, page);
+        for (uint32_t spare : {5u, 21u, 37u, 53u})
+            EXPECT_EQ(marks[2048 + spare], 0x00) << "page " << page << " spare byte " << spare;
+    }
+    for (uint32_t logical = 0; logical < 60; logical++)
+        ASSERT_EQ(job.PartPage(3, OpsJob::SkipPlace(logical, {30}), 1), job.ImagePage(logical, 1)) << logical;
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, SkipJobs, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
                          [](const auto& info) { return PathName(info.param); });
 
