@@ -171,6 +171,8 @@ private:
     void ReadMarkStyle();
     void BuildDefaultDieTable();
     void AnnounceSettings();
+    void AllocatePreProgBuffer();
+    void ReadSafetyIdCheck();
 
     // Record fields and derived values.
     uint32_t FlagsA() const;
@@ -205,6 +207,7 @@ private:
 
     // Scan steps.
     uint32_t DefaultScan(uint8_t* table);
+    uint32_t ScanAbandoned();
     uint8_t ReadBlockMarks(uint32_t block, const uint32_t* dieBlocks, const uint16_t* program, bool swapped,
                            uint32_t& result);
     uint32_t ZeroFillBlock(uint32_t block, const uint32_t* dieBlocks, uint8_t bad);

@@ -82,12 +82,10 @@ uint32_t StdNand::FirstRowCycle() const
 
 // ---- Bus cycles ----------------------------------------------------------
 
-// A pause of a number of idle loop turns that the compiler keeps.
+// A pause of a number of idle loop turns.
 void StdNand::Idle(uint32_t turns)
 {
-    static volatile uint32_t s_turns;
-    for (uint32_t i = 0; i < turns; i++)
-        s_turns = s_turns + 1;
+    Bus::Get().IdleLoop(turns);
 }
 
 void StdNand::Command(uint8_t cmd)

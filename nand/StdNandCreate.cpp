@@ -18,8 +18,6 @@ using namespace NandFlagsC;
 
 namespace {
 constexpr const char* kSourceFile = "nand/StdNandCreate.cpp";
-constexpr uint32_t kPoolObjectBit = 0x80000000;
-
 template <typename T>
 void GiveBack(FlashProgAPI* api, T*& buffer)
 {
@@ -192,7 +190,7 @@ void StdNand::Setup(const StdNandParamsPins& params, NAND_OTP_Info* otp, NandDie
 void StdNand::CtorInit()
 {
     dbgprintf("StdNand CtorInit\n");
-    m_algoType |= kPoolObjectBit;
+    m_algoType |= kInPoolBit;
 
     m_BBHandlingType = 0;
     m_bFill00InitialBB = false;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "bbm/BadBlockMgr.h"
+#include "include/DevRecords.h"
 #include "include/ProgAPI.h"
 
 namespace stdnand {
@@ -30,6 +32,36 @@ constexpr uint32_t kNoDie = 0xFFFFFFFF;
 constexpr uint32_t kMaxAleStyle = 7;
 
 constexpr int kDuts = 4;
+
+// The mark-page options of the device record.
+constexpr uint32_t kMarkPageOptions = NandFlagsC::NAND_BBMARK_FIRST_PAGE | NandFlagsC::NAND_BBMARK_SECOND_LAST_PAGE |
+                                      NandFlagsC::NAND_BBMARK_LAST_PAGE;
+
+// Special-mark program codes: the comparing ones (1 to 6), of which the odd
+// ones AND and the even ones OR, and the data lines each leaves out.
+constexpr bool IsComparing(uint16_t code)
+{
+    return code >= BadBlockMgr::SPMARK_AND_WORD && code <= BadBlockMgr::SPMARK_OR_HIGH;
+}
+
+constexpr bool IsAnd(uint16_t code)
+{
+    return (code & 1) != 0;
+}
+
+constexpr uint16_t CodeMask(uint16_t code)
+{
+    switch (code) {
+    case BadBlockMgr::SPMARK_AND_LOW:
+    case BadBlockMgr::SPMARK_OR_LOW:
+        return 0xFF00;
+    case BadBlockMgr::SPMARK_AND_HIGH:
+    case BadBlockMgr::SPMARK_OR_HIGH:
+        return 0x00FF;
+    default:
+        return 0x0000;
+    }
+}
 
 // The host's socket number of DUT d (0 to 3).
 constexpr uint32_t SocketOf(int dut)

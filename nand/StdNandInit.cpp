@@ -100,6 +100,10 @@ void StdNand::Initialize()
     ReadMarkStyle();
     BuildDefaultDieTable();
     AnnounceSettings();
+    AllocatePreProgBuffer();
+    m_flashApi->EventLogPost("While an addressed error report, The address is formatted as:\n");
+    m_flashApi->EventLogPost("BITS[31~12] == block index, BITS[11 ~ 0] == page index with in the block\n");
+    ReadSafetyIdCheck();
 }
 
 void StdNand::AllocateTables()
@@ -142,10 +146,8 @@ void StdNand::ReadMarkSettings()
                 continue;
             for (uint32_t i = 0; i < kDefaultMarkCodes - 1; i++) {
                 uint16_t& code = default_BBmark_16bitsmallpage[i];
-                if (code == BadBlockMgr::SPMARK_OR_WORD || code == BadBlockMgr::SPMARK_OR_LOW || code == BadBlockMgr::SPMARK_OR_HIGH)
-                    code = kinds.orCode;
-                else if (code == BadBlockMgr::SPMARK_AND_WORD || code == BadBlockMgr::SPMARK_AND_LOW || code == BadBlockMgr::SPMARK_AND_HIGH)
-                    code = kinds.andCode;
+                if (IsComparing(code))
+                    code = IsAnd(code) ? kinds.andCode : kinds.orCode;
             }
         }
     }
@@ -337,21 +339,28 @@ void StdNand::AnnounceSettings()
     if (m_bb_mgr_p->BBMDisturbBlankCheck())
         dbgprintf("BBMDisturbBlankCheck return true, Please note it might not work properly while multi-die "
                   "supportted!\n");
-    const uint32_t preProgBlocks = m_bb_mgr_p->GetNumBlocksPreProg();
-    if (preProgBlocks > 0) {
-        if (m_pPreProgBuf)
-            m_flashApi->BufFree(m_pPreProgBuf);
-        m_pPreProgBuf = static_cast<uint8_t*>(m_flashApi->BufAlloc(preProgBlocks + 5));
-        m_PreProgBufBlocks = m_pPreProgBuf ? preProgBlocks : 0;
-        if (!m_pPreProgBuf) {
-            Error(553, __LINE__, kSourceFile, "No Enough Memory!");
-            return;
-        }
-        std::memset(m_pPreProgBuf, 0, preProgBlocks + 5);
-        dbgprintf("#%d blocks needs to be pre-programmed!\n", static_cast<int>(preProgBlocks));
+}
+
+// One flag byte per pre-program block (and five more), cleared.
+void StdNand::AllocatePreProgBuffer()
+{
+    const uint32_t blocks = m_bb_mgr_p->GetNumBlocksPreProg();
+    if (blocks == 0)
+        return;
+    if (m_pPreProgBuf)
+        m_flashApi->BufFree(m_pPreProgBuf);
+    m_pPreProgBuf = static_cast<uint8_t*>(m_flashApi->BufAlloc(blocks + 5));
+    m_PreProgBufBlocks = m_pPreProgBuf ? blocks : 0;
+    if (!m_pPreProgBuf) {
+        Error(553, __LINE__, kSourceFile, "No Enough Memory!");
+        return;
     }
-    m_flashApi->EventLogPost("While an addressed error report, The address is formatted as:\n");
-    m_flashApi->EventLogPost("BITS[31~12] == block index, BITS[11 ~ 0] == page index with in the block\n");
+    std::memset(m_pPreProgBuf, 0, blocks + 5);
+    dbgprintf("#%d blocks needs to be pre-programmed!\n", static_cast<int>(blocks));
+}
+
+void StdNand::ReadSafetyIdCheck()
+{
     uint32_t value = 0;
     m_bSafetyIdCheckOff = false;
     if (m_flashApi->SpecialFeatureGet("forcely close safety ID check", &value) && value) {

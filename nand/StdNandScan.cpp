@@ -22,43 +22,21 @@ using namespace NandFlagsC;
 namespace {
 
 constexpr const char* kSourceFile = "nand/StdNandScan.cpp";
-
-bool IsComparing(uint16_t code)
-{
-    return code >= BadBlockMgr::SPMARK_AND_WORD && code <= BadBlockMgr::SPMARK_OR_HIGH;
-}
-
-bool IsAnd(uint16_t code)
-{
-    return (code & 1) != 0;
-}
-
-// Bits left out of the compare for a comparing code.
-uint16_t CodeMask(uint16_t code)
-{
-    switch (code) {
-    case BadBlockMgr::SPMARK_AND_LOW:
-    case BadBlockMgr::SPMARK_OR_LOW:
-        return 0xFF00;
-    case BadBlockMgr::SPMARK_AND_HIGH:
-    case BadBlockMgr::SPMARK_OR_HIGH:
-        return 0x00FF;
-    default:
-        return 0x0000;
-    }
-}
+// DefaultScan's answer for a scan that ended at once.
+constexpr uint32_t kScanAbandoned = 2;
 
 } // namespace
 
-uint16_t default_BBmark_16bitsmallpage[kDefaultMarkCodes] = {BadBlockMgr::SPMARK_OR_WORD, 0, 0, 0, 0, 0, BadBlockMgr::SPMARK_END};
-
+uint16_t default_BBmark_16bitsmallpage[kDefaultMarkCodes] = {
+    BadBlockMgr::SPMARK_OR_WORD, 0, 0, 0, 0, 0, BadBlockMgr::SPMARK_END,
+};
 
 // ---- Mark pages ----------------------------------------------------------
 
 int StdNand::GetBBMarkPages(int)
 {
     if (m_MarkPages == 0) {
-        const uint32_t options = FlagsC() & (NAND_BBMARK_FIRST_PAGE | NAND_BBMARK_SECOND_LAST_PAGE | NAND_BBMARK_LAST_PAGE);
+        const uint32_t options = FlagsC() & kMarkPageOptions;
         m_MarkPages = options ? std::popcount(options) : 2;
     }
     return m_MarkPages;
@@ -67,7 +45,7 @@ int StdNand::GetBBMarkPages(int)
 int StdNand::GetRealBBMarkPage(int block, int index)
 {
     const uint32_t flags = FlagsC();
-    if (!(flags & (NAND_BBMARK_FIRST_PAGE | NAND_BBMARK_SECOND_LAST_PAGE | NAND_BBMARK_LAST_PAGE)))
+    if (!(flags & kMarkPageOptions))
         return index;
     if ((flags & NAND_BBMARK_FIRST_PAGE) && index == 0)
         return 0;
@@ -110,7 +88,7 @@ uint32_t StdNand::BadBlockMemUpdate(uint8_t* table)
     m_flashApi->BBMemModeSet(0);
     Idle(5000);
     if (ResetDevice())
-        return 1;
+        return ScanAbandoned();
     m_bb_mgr_p->BB_InitialHandleBBMark();
     bool schemeTable = false;
     if (m_BBDetection) {
@@ -123,9 +101,7 @@ uint32_t StdNand::BadBlockMemUpdate(uint8_t* table)
             const uint16_t active = ActiveDUTMaskGet();
             if (active == 0) {
                 dbgprintf("No active sockets left!\n");
-                CompareMaskSet(m_DataCompMask);
-                m_flashApi->BBMemModeSet(1);
-                return 1;
+                return ScanAbandoned();
             }
             schemeTable = m_bb_mgr_p->BB_GetBadBlockInfo(table);
             if (schemeTable) {
@@ -133,24 +109,19 @@ uint32_t StdNand::BadBlockMemUpdate(uint8_t* table)
             } else if (m_BBDetection == 1) {
                 m_flashApi->EventLogPost("BB mark style As error met\n");
                 MisCompare(AlgorithmTypes::BB_MARK, static_cast<uint8_t>(active), 0, 0);
-                CompareMaskSet(m_DataCompMask);
-                m_flashApi->BBMemModeSet(1);
-                return 1;
+                return ScanAbandoned();
             } else {
                 m_flashApi->EventLogPost("Use BBMARK_DEFAULT BB mark style As error met\n");
-                if (ResetDevice()) {
-                    CompareMaskSet(m_DataCompMask);
-                    m_flashApi->BBMemModeSet(1);
-                    return 1;
-                }
+                if (ResetDevice())
+                    return ScanAbandoned();
             }
         }
     }
     uint32_t result = 0;
     if (!schemeTable) {
         result = DefaultScan(table);
-        if (result > 1)
-            return 1;
+        if (result == kScanAbandoned)
+            return ScanAbandoned();
     }
     if (ResetDevice())
         result = 1;
@@ -159,8 +130,17 @@ uint32_t StdNand::BadBlockMemUpdate(uint8_t* table)
     return result;
 }
 
-// Answers 0 or 1 for a scan that went to its end, 2 when it ended early with
-// the compare mask and the host's bad-block mode already restored.
+// Every way out of the scan puts the compare mask and the host's bad-block
+// memory mode back.
+uint32_t StdNand::ScanAbandoned()
+{
+    CompareMaskSet(m_DataCompMask);
+    m_flashApi->BBMemModeSet(1);
+    return 1;
+}
+
+// Answers 0 or 1 for a scan that went to its end (1: a mark page stayed busy
+// or the host stopped a zero fill), kScanAbandoned when it ended at once.
 uint32_t StdNand::DefaultScan(uint8_t* table)
 {
     const bool swapped = m_flashApi->HostFlagGet(kHostFlagSwapped) != 0;
@@ -171,17 +151,14 @@ uint32_t StdNand::DefaultScan(uint8_t* table)
     for (uint32_t die = 0; die < DieCount(); die++) {
         SwitchToDie(die, nullptr);
         for (uint32_t b = DieFirstBlock(die); b <= DieLastBlock(die); b++) {
-            if (!m_bSafetyIdCheckOff && !skipIdCheck && !ScanIdCheck(b)) {
-                CompareMaskSet(m_DataCompMask);
-                m_flashApi->BBMemModeSet(1);
-                return 2;
-            }
+            if (!m_bSafetyIdCheckOff && !skipIdCheck && !ScanIdCheck(b))
+                return kScanAbandoned;
             uint32_t dieBlocks[kDuts];
             BlockNumTranslate(b, nullptr, dieBlocks, nullptr);
             uint32_t pageResult = 0;
             const uint8_t bad = ReadBlockMarks(b, dieBlocks, program, swapped, pageResult);
-            if (pageResult > 1)
-                return 2;
+            if (pageResult == kScanAbandoned)
+                return kScanAbandoned;
             result |= pageResult;
             skipIdCheck = bad != 0 && (FlagsC() & NAND_REISSUE_STATUS_CMD);
             if (m_bFill00InitialBB && ZeroFillBlock(b, dieBlocks, bad)) {
@@ -229,11 +206,12 @@ uint16_t StdNand::MarkCompareMask(bool swapped) const
 
 // Reads the marks of one block on every DUT: answers the DUTs on which it is
 // bad. result becomes 1 when a mark page stayed busy and the host stopped,
-// 2 when a reset between the mark reads failed.
+// kScanAbandoned when a reset between the mark reads failed.
 uint8_t StdNand::ReadBlockMarks(uint32_t block, const uint32_t* dieBlocks, const uint16_t* program, bool swapped,
                                 uint32_t& result)
 {
-    const uint32_t column = (program ? MarkProgramStart(program) : m_BadBlkmarkOffset) + (LargePage() ? m_MainWords : 0);
+    const uint32_t start = program ? MarkProgramStart(program) : m_BadBlkmarkOffset;
+    const uint32_t column = start + (LargePage() ? m_MainWords : 0);
     uint8_t bad = 0;
     for (int i = 0; i < GetBBMarkPages(static_cast<int>(block)); i++) {
         const uint32_t page = static_cast<uint32_t>(GetRealBBMarkPage(static_cast<int>(block), i));
@@ -241,7 +219,7 @@ uint8_t StdNand::ReadBlockMarks(uint32_t block, const uint32_t* dieBlocks, const
             CePulse();
             Command(kCmdReset);
             if (BusyWait(static_cast<int>(m_ResetTimeout), AlgorithmTypes::READ, 0, true)) {
-                result = 2;
+                result = kScanAbandoned;
                 return bad;
             }
         }
@@ -529,8 +507,8 @@ void StdNand::CheckImageBadBlkmark(uint32_t words, uint8_t** data, BadBlockMgr::
             enum { kUndecided, kGood, kBad } verdict = kUndecided;
             bool orMet = false;
             uint32_t next = 0;
-            for (uint32_t i = 0; start + i < m_SpareWords && program[i] != BadBlockMgr::SPMARK_END && verdict == kUndecided;
-                 i++) {
+            for (uint32_t i = 0;
+                 start + i < m_SpareWords && program[i] != BadBlockMgr::SPMARK_END && verdict == kUndecided; i++) {
                 next = i + 1;
                 const uint16_t code = program[i];
                 if (!IsComparing(code))

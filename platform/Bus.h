@@ -20,6 +20,9 @@ public:
     virtual uint32_t MicrosecondsGet() = 0;          // 32-bit free-running clock
     virtual void ExtIrqMask() = 0;                   // clear MSR[EE], nestable
     virtual void ExtIrqRestore() = 0;                // undo the matching mask
+    // A pause of `turns` turns of the controller's idle loop. On the
+    // programmer a counted loop; a simulated bus charges its time.
+    virtual void IdleLoop(uint32_t turns) = 0;
 
     // The bus the module uses; installed once by the platform start-up.
     static Bus& Get();

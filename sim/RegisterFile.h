@@ -24,6 +24,7 @@ public:
     uint32_t MicrosecondsGet() override { return m_microseconds; }
     void ExtIrqMask() override { ++m_irqMaskDepth; }
     void ExtIrqRestore() override { --m_irqMaskDepth; }
+    void IdleLoop(uint32_t) override {}
 
     void SprSet(uint32_t spr, uint32_t value) { m_sprs[spr] = value; }
     void MicrosecondsSet(uint32_t us) { m_microseconds = us; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bbm/SchemeList.h"
 #include "devices/Adapters.h"
@@ -67,6 +68,13 @@ TEST(StdNandConstruct, NewestConstructorKeepsEveryRecord)
     EXPECT_EQ(nand->m_DieAvailEnd, 3u);
     EXPECT_EQ(nand->m_DieImageEnd, 4u);
     EXPECT_EQ(nand->m_WholeMaxSize, 0x100000000ull);
+    const std::vector<uint8_t> groupBytes = {
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0, 0, 0, 0, 4,     // start 0, 1024 bytes, 4 sectors
+        0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x08, 0, 0, 0, 0, 2,  // start 4096, 2048 bytes, 2 sectors
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,        // end of the list
+    };
+    const auto* held = reinterpret_cast<const uint8_t*>(nand->GetDevSectorGroups());
+    EXPECT_EQ(std::vector<uint8_t>(held, held + sizeof groups), groupBytes);
     const SectorSpan fifth = DEVSECTORGROUPS::Locate(nand->GetDevSectorGroups(), 5);
     EXPECT_EQ(fifth, (SectorSpan{6144, 2048}));
     EXPECT_EQ(DEVSECTORGROUPS::Locate(nand->GetDevSectorGroups(), 6), (SectorSpan{0, 0}));
@@ -138,6 +146,37 @@ TEST(StdNandConstruct, AddressStyleAboveSevenIsRefused)
         ASSERT_TRUE(init.error);
         EXPECT_EQ(init.error->code, 552u);
         EXPECT_EQ(init.error->text, "m_AleStyle invalid");
+    }
+}
+
+struct MarkPages {
+    uint32_t options;
+    std::vector<int> pages;
+};
+
+// The mark pages of a block of 4 pages: first, second-last, last, of those
+// the record names; pages 0 and 1 when it names none.
+TEST(StdNandConstruct, MarkPagesFollowTheRecordsOptions)
+{
+    using namespace NandFlagsC;
+    const MarkPages cases[] = {
+        {0, {0, 1}},
+        {NAND_BBMARK_FIRST_PAGE | NAND_BBMARK_LAST_PAGE, {0, 3}},
+        {NAND_BBMARK_SECOND_LAST_PAGE, {2}},
+        {NAND_BBMARK_LAST_PAGE, {3}},
+        {NAND_BBMARK_FIRST_PAGE | NAND_BBMARK_SECOND_LAST_PAGE | NAND_BBMARK_LAST_PAGE, {0, 2, 3}},
+    };
+    for (const MarkPages& c : cases) {
+        SCOPED_TRACE(c.options);
+        DevParmsFields f = NandRecords::Base8();
+        f.nandFlagsC = c.options;
+        NandRecords r = NandRecords::LargePage8(f);
+        StdNand* nand = StdNand::CreateObj(&r.parms, nullptr, r.sectors.data(), &r.params, 0, 0, 0, 0, 0, false);
+        std::vector<int> pages;
+        for (int i = 0; i < nand->GetBBMarkPages(9); i++)
+            pages.push_back(nand->GetRealBBMarkPage(9, i));
+        EXPECT_EQ(pages, c.pages);
+        TWAlgorithm::AlgorithmDestruct(nand);
     }
 }
 

@@ -47,6 +47,13 @@ TEST_F(DiesTest, ScanReadsTheBlocksOfEveryDie)
     rig->FactoryBad(1, 5);
     rig->FactoryBad(2, 40);
     ASSERT_FALSE(rig->PowerUp().error);
+    EXPECT_TRUE(rig->nand->IsBlockBad(1, 40));
+    EXPECT_FALSE(rig->nand->IsBlockBad(0, 40));
+    const sim::OperationOutcome beyond =
+        rig->host.RunOperation("beyond", [&] { return rig->nand->IsBlockBad(0, 64); });
+    ASSERT_TRUE(beyond.error);
+    EXPECT_EQ(beyond.error->code, 32u);
+    EXPECT_EQ(beyond.error->text, "assert failed: nBlockNum<m_DevBlocks");
     std::vector<uint8_t> expected(64, 0);
     expected[5] = 0x01;
     expected[40] = 0x02;

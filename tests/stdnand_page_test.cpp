@@ -45,7 +45,7 @@ TEST_F(PageTest, ZeroFillProgramsTheMarkPagesOfBadBlocksOnTheirSocketsOnly)
 {
     const StdNandRig::HostFactory hosts[] = {
         {},
-        [](sim::HostHardware& hw) { return std::make_unique<HostAnsweringTwo>(hw); },
+        [](sim::HostHardware& hw) { return std::make_shared<HostAnsweringTwo>(hw); },
     };
     for (const StdNandRig::HostFactory& makeHost : hosts) {
         SCOPED_TRACE(makeHost ? "host answers 2 for active sockets" : "host answers 1");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,11 +89,13 @@ TEST_F(AcceleratedPowerUpTest, ScanFindsFactoryBadBlocksPerSocketAndHandsThemOve
                         {"GetBadBlockMarkOffset()", "Initialize()", "NewImageDataNotify()", "BBMDisturbBlankCheck()",
                          "GetNumBlocksPreProg()", "BB_InitialHandleBBMark()", "HasSpecialBBmark()",
                          "GetBlocksToMarkBad()", "NewDevicesNotify()", "ReportBadBlock(0x5, 7)",
-                         "ReportBadBlock(0x2, 9)", "ReportBadBlock(0x4, 20)", "ReportBadBlock(0x8, 63)", "ReportBackBadBlock()",
-                         "PostBadBlockInfo()", "BadBlocksReadNotify()", "GetNumBlocksPreProg()"}));
-    EXPECT_TRUE(InOrder(rig.host.EventLog(), {"Bad blocking scheme = Scan test scheme",
-                                              "StdNand::IDCheckLoop: count = 256", "Skt4 bad blocks= < 1> 7,",
-                                              "Skt3 bad blocks= < 1> 9,", "Skt2 bad blocks= < 2> 7, 20,", "Skt1 bad blocks= < 1> 63,"}));
+                         "ReportBadBlock(0x2, 9)", "ReportBadBlock(0x4, 20)", "ReportBadBlock(0x8, 63)",
+                         "ReportBackBadBlock()", "PostBadBlockInfo()", "BadBlocksReadNotify()",
+                         "GetNumBlocksPreProg()"}));
+    EXPECT_TRUE(InOrder(rig.host.EventLog(),
+                        {"Bad blocking scheme = Scan test scheme", "StdNand::IDCheckLoop: count = 256",
+                         "Skt4 bad blocks= < 1> 7,", "Skt3 bad blocks= < 1> 9,", "Skt2 bad blocks= < 2> 7, 20,",
+                         "Skt1 bad blocks= < 1> 63,"}));
     EXPECT_TRUE(InOrder(DebugLines(), {"StdNand::PowerUp\n", "StdNand::SetUpPrePowerUp\n",
                                        "StdNand::SetUpPostPowerUp\n",
                                        "StdNand::BadBlockMemUpdate(): read 0x12 on blk 9, page 1 on DUT2\n"}));
@@ -313,6 +317,59 @@ TEST_F(PowerUpTest, IdCheckFailuresFailOnlyTheirSocket)
     std::vector<uint8_t> expected(64, 0);
     expected[21] = 0x08;
     EXPECT_EQ(rig.PrimaryTable(), expected);
+}
+
+// A host that runs an action when the scan begins (bad-block memory mode 0).
+class HostWithScanHook : public sim::Host {
+public:
+    HostWithScanHook(sim::HostHardware& hardware, std::function<void()> onScan)
+        : sim::Host(hardware), m_onScan(std::move(onScan))
+    {
+    }
+    void BBMemModeSet(uint32_t mode) override
+    {
+        sim::Host::BBMemModeSet(mode);
+        if (mode == 0 && m_onScan)
+            m_onScan();
+    }
+
+private:
+    std::function<void()> m_onScan;
+};
+
+// A part that stops answering its ID during the scan is caught by the
+// per-block ID check; when the host says stop, the scan ends at once and
+// gives the host its bad-block memory mode back.
+TEST_F(PowerUpTest, PartLostDuringTheScanIsCaughtBeforeItsBlockIsRead)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "host stops" : "host goes on");
+        sim::Programmer* programmer = nullptr;
+        StdNandRig local(NandRecords::LargePage8(), StdNandRig::StandardFpga(), [&](sim::HostHardware& hw) {
+            return std::make_shared<HostWithScanHook>(
+                hw, [&] { programmer->Part(2).Faults().id = std::vector<uint8_t>{0x20, 0x00}; });
+        });
+        programmer = &local.programmer;
+        local.host.FeatureSet("Bad block handling type", ScanScheme::kId);
+        if (stop)
+            local.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysStop);
+        local.Create();
+        ASSERT_FALSE(local.Initialize().error);
+        const sim::OperationOutcome up = local.PowerUp();
+        EXPECT_EQ(local.EventLogWith("ID read failed"),
+                  std::vector<std::string>{"StdNand::BadBlockMemUpdate(): ID read failed at blk=0 on socket(s): 3, "});
+        ASSERT_EQ(local.host.Miscompares().size(), 1u);
+        EXPECT_EQ(local.host.Miscompares()[0].op, AlgorithmTypes::ID_CHECK);
+        EXPECT_EQ(local.host.Miscompares()[0].dutMask, 0x2);
+        EXPECT_EQ(local.host.Miscompares()[0].value, 0xDA);
+        EXPECT_EQ(local.host.Calls().back(), (sim::HostCall{"BBMemModeSet", {1}}));
+        if (stop) {
+            ASSERT_TRUE(up.error);
+            EXPECT_EQ(up.error->text, "Unknown error calling BadBlockMemUpdate");
+        } else {
+            EXPECT_FALSE(up.error);
+        }
+    }
 }
 
 TEST_F(PowerUpTest, HostIdCheckReportsTheFailingByte)

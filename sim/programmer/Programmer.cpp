@@ -15,6 +15,11 @@ namespace {
 
 constexpr uint64_t kBusClockNs = 20;      // 50 MHz local bus
 constexpr uint64_t kControllerAccessNs = 2 * kBusClockNs;
+// One turn of the controller's idle loop: a load, an add, a store and a
+// branch at 50 MHz. With it a status poll of the module takes about a
+// microsecond, as on the programmer, so the device records' poll counts
+// cover the parts' datasheet busy times.
+constexpr uint64_t kIdleTurnNs = 80;
 constexpr uint32_t kSpecialPurposeImmr = 638;
 constexpr uint32_t kBr0 = Programmer::kImmr + 0x100;
 constexpr uint32_t kOr0 = Programmer::kImmr + 0x104;
@@ -482,6 +487,11 @@ void Programmer::ExtIrqRestore()
     --m_irqMaskDepth;
 }
 
+void Programmer::IdleLoop(uint32_t turns)
+{
+    Tick(uint64_t{turns} * kIdleTurnNs);
+}
+
 // ---- Register file ----
 
 uint16_t Programmer::Half(uint32_t offset) const
@@ -583,8 +593,11 @@ uint16_t Programmer::Read16(uint32_t addr)
 {
     FpgaAccess();
     const uint32_t offset = addr - kFpgaBase;
-    if (offset == kGangPort)
+    if (offset == kGangPort) {
+        if (m_poll.valid && m_clock.Now() < m_poll.until && !SequencerRunning())
+            return m_poll.flags;
         return GangRead();
+    }
     if (offset < kRegisterSpace && offset % 2 == 0)
         return RegisterRead16(offset);
     if (offset >= kRam1 && offset < kRam1 + 3 * kRamBytes && offset % 2 == 0)

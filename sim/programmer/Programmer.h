@@ -146,6 +146,7 @@ public:
     uint32_t MicrosecondsGet() override;
     void ExtIrqMask() override { ++m_irqMaskDepth; }
     void ExtIrqRestore() override;
+    void IdleLoop(uint32_t turns) override;
     unsigned IrqMaskDepth() const { return m_irqMaskDepth; }
 
     // Host hardware.

@@ -21,7 +21,7 @@ sim::ProgrammerConfig StdNandRig::WithGeometry(sim::ProgrammerConfig config, con
 StdNandRig::StdNandRig(NandRecords r, sim::ProgrammerConfig config, HostFactory makeHost)
     : records(std::move(r)),
       programmer(WithGeometry(config, records.geometry)),
-      m_host(makeHost ? makeHost(programmer) : std::make_unique<sim::Host>(programmer)),
+      m_host(makeHost ? makeHost(programmer) : std::make_shared<sim::Host>(programmer)),
       host(*m_host)
 {
     Bus::Install(&programmer);

@@ -14,7 +14,8 @@
 
 class StdNandRig {
 public:
-    using HostFactory = std::function<std::unique_ptr<sim::Host>(sim::HostHardware&)>;
+    // A shared pointer keeps the deleter of the derived host.
+    using HostFactory = std::function<std::shared_ptr<sim::Host>(sim::HostHardware&)>;
 
     // A programmer with the standard FPGA, whose start-up needs no self-tests.
     static sim::ProgrammerConfig StandardFpga();
@@ -45,7 +46,7 @@ public:
     sim::Programmer programmer;
 
 private:
-    std::unique_ptr<sim::Host> m_host;
+    std::shared_ptr<sim::Host> m_host;
 
 public:
     sim::Host& host;
