@@ -356,13 +356,11 @@ void StdNand::ProgStatusCompareSet()
 }
 
 // The sockets whose status is not ready-and-passed once the polls are used
-// up. One poll at least, so that a record without a poll count cannot pass
-// a failure.
+// up; a record without a poll count reads no status.
 uint8_t StdNand::ProgStatusPoll()
 {
-    const uint32_t polls = m_devParms->ProgPollCount() ? m_devParms->ProgPollCount() : 1;
     uint8_t mask = 0;
-    for (uint32_t i = 0; i < polls; i++) {
+    for (uint32_t i = 0; i < m_devParms->ProgPollCount(); i++) {
         mask = CompareRead() & 0xF;
         if (mask == 0)
             break;

@@ -251,6 +251,20 @@ TEST_P(Rules, APreProgramBlockBeyondTheImageIsErasedPatternAndOutsideTheTables)
     EXPECT_TRUE(small.rig.host.Miscompares().empty());
 }
 
+// The last page of a block on die 0 is collected before the die changes,
+// from the sockets that programmed it, and named by its own address.
+TEST_P(Rules, TheLastPageOfADieIsCollectedBeforeTheDieChanges)
+{
+    OpsJob dies(GetParam(), NandRecords::TwoDies());
+    dies.Start(0);
+    dies.rig.programmer.Part(3).Faults().programFailPages.insert({31, 3});
+    EXPECT_EQ(dies.Program(30, 4).result, 0);
+    EXPECT_THAT(dies.rig.host.Miscompares(),
+                ::testing::ElementsAre(Miscompare(AlgorithmTypes::PROGRAM, 0x4, 31u << 12 | 3)));
+    for (unsigned dut : {1u, 2u, 4u})
+        EXPECT_EQ(dies.PartPage(dut, 32, 0), dies.ImagePage(32, 0)) << dut;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, Rules, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
                          [](const auto& info) { return PathName(info.param); });
 
