@@ -133,6 +133,7 @@ uint16_t DriverRig::StatusWait(uint16_t value, uint16_t mask, uint32_t polls)
         flags = GangRead();
         if (flags == 0)
             break;
+        Bus::Get().IdleLoop(10); // the algorithm's pause between status polls
     }
     CompareSet(0xFFFF, kDataMask);
     return flags;
