@@ -32,15 +32,6 @@ namespace part = STM_NAND02GW3B_TSOP;
 constexpr uint32_t kWindowBlocks = 64;
 constexpr uint32_t kPageBytes = part::kMainBytes + part::kSpareBytes;
 
-// Busy times. The module's idle pauses take no simulated time, so its poll
-// counts wait less than on the programmer: page reads, erases and, on the
-// register path, page programs are shortened to what they can wait out.
-// The sequencer waits for a program itself and keeps the datasheet's
-// typical page program time.
-sim::NandTiming Timing(bool sequencer)
-{
-    return {1'000, sequencer ? 200'000u : 40'000u, 150'000, 1'000};
-}
 
 double CpuSeconds()
 {
@@ -81,8 +72,7 @@ int RunPath(bool sequencer)
 {
     sim::ProgrammerConfig config;
     config.geometry = sim::NandGeometry::NAND02GW3B();
-    const sim::NandTiming timing = Timing(sequencer);
-    config.geometry.timing = timing;
+    const sim::NandTiming timing = config.geometry.timing;  // the datasheet's busy times
     if (!sequencer)
         config.fpgaVersion = 0x0100;
     sim::Programmer programmer(config);

@@ -219,6 +219,24 @@ TEST_P(Jobs, AnImageLargerThanTheDeviceNeverAddressesPastItsEnd)
     EXPECT_TRUE(Clean(big));
 }
 
+// With the parts' datasheet busy times the record's poll counts still wait
+// out every read, program and erase.
+TEST_P(Jobs, AJobWithTheDatasheetBusyTimesPasses)
+{
+    OpsJob slow(GetParam(), NandRecords::LargePage8(), true);
+    for (unsigned dut = 1; dut <= 4; dut++)
+        for (uint32_t b : kBad[dut - 1])
+            slow.rig.FactoryBad(dut, b);
+    slow.Start(kSkip);
+    EXPECT_EQ(slow.Program(0, 6).result, 0);
+    EXPECT_EQ(slow.Verify(0, 6).result, 0);
+    EXPECT_EQ(slow.Erase().result, 0);
+    EXPECT_TRUE(slow.rig.host.Miscompares().empty());
+    for (unsigned dut = 1; dut <= 4; dut++)
+        EXPECT_TRUE(slow.rig.programmer.Part(dut).PageErased(OpsJob::SkipPlace(0, kBad[dut - 1]), 0)) << dut;
+    EXPECT_TRUE(Clean(slow));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, Jobs, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
                          [](const auto& info) { return PathName(info.param); });
 
