@@ -8,10 +8,6 @@
 //
 //   ops_bench [register|sequencer]   (no argument: both, each in a process of its own)
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -19,6 +15,7 @@
 #include <vector>
 
 #include "bbm/SchemeList.h"
+#include "bench/BenchSupport.h"
 #include "devices/STM_NAND02GW3B_TSOP.h"
 #include "nand/StdNand.h"
 #include "platform/Bus.h"
@@ -33,19 +30,8 @@ constexpr uint32_t kWindowBlocks = 64;
 constexpr uint32_t kPageBytes = part::kMainBytes + part::kSpareBytes;
 
 
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double PeakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using bench::CpuSeconds;
+using bench::PeakMiB;
 
 // Image pages from a pool of random bytes, each at an offset of its own,
 // with the bad-block mark byte erased.
@@ -140,15 +126,5 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         return RunPath(std::string(argv[1]) == "sequencer");
-    int status = 0;
-    for (bool sequencer : {false, true}) {
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0)
-            return RunPath(sequencer);
-        int childStatus = 0;
-        waitpid(child, &childStatus, 0);
-        status |= !WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0;
-    }
-    return status;
+    return bench::RunBothPaths(RunPath);
 }
