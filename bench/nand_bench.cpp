@@ -6,10 +6,6 @@
 //
 //   nand_bench [register|sequencer]   (no argument: both, each in a process of its own)
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -17,24 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "sim/nand/NandPart.h"
 #include "tests/support/DriverRig.h"
 
 namespace {
 
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double PeakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using bench::CpuSeconds;
+using bench::PeakMiB;
 
 double ResidentMiB()
 {
@@ -171,15 +157,5 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         return RunPath(std::string(argv[1]) == "sequencer");
-    int status = 0;
-    for (bool sequencer : {false, true}) {
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0)
-            return RunPath(sequencer);
-        int childStatus = 0;
-        waitpid(child, &childStatus, 0);
-        status |= !WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0;
-    }
-    return status;
+    return bench::RunBothPaths(RunPath);
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "bbm/BadBlockMgr.h"
 #include "include/AlgorithmTypes.h"
@@ -233,6 +234,12 @@ private:
     enum class OtpKind { Read, Verify, Program, BlankCheck };
     class DirectedCheck;
 
+    // One block on one die: the logical block, its per-DUT die blocks and
+    // device blocks; nonzero ends the block loop with that answer.
+    using BlockWork = std::function<uint32_t(uint32_t block, uint32_t* dieBlocks, uint32_t* phys)>;
+    static constexpr uint32_t kEveryBlock = 0xFFFFFFFF;  // a block loop that asks no selection
+
+    uint32_t BlockLoop(uint32_t first, uint32_t end, uint32_t selection, const BlockWork& work);
     bool SequencerPath() const;
     static uint32_t WindowEnd(const ImagePageInfo& info, uint32_t limit);
     uint32_t HostOperation();
@@ -247,6 +254,7 @@ private:
     uint32_t ProgramBlocks(ImagePageInfo& info, uint32_t end, bool sequencer);
     bool PageSkipped(uint32_t block, uint32_t page) const;
     void ImageMarkCheck(const PageData& p, uint32_t block, uint32_t page);
+    bool PageToProgram(ImagePageInfo& info, uint32_t block, uint32_t page, PageData& p);
     void PageDataWrite(const PageData& p);
     uint32_t PageProgramStd(const PageData& p, uint32_t block, const uint32_t* dieBlocks, uint32_t page);
     uint32_t ProgramPageByRegisters(const PageData& p, uint32_t block, const uint32_t* dieBlocks, uint32_t page);
@@ -262,6 +270,7 @@ private:
     bool SequencerVerifyCollect(uint32_t block, uint32_t page);
 
     uint32_t BlankCheckBlocks(DirectedCheck& directed, uint32_t pages, bool sequencer);
+    void InitialBadBlocksWrite(uint8_t* buffer, uint32_t pages, bool eraseFirst);
     uint32_t BlankPageRegisters(uint32_t block, const uint32_t* dieBlocks, uint32_t page);
     uint32_t BlankPageSequencer(uint32_t block, const uint32_t* dieBlocks, uint32_t page);
     uint32_t EraseDeviceBlock(uint32_t block);
@@ -274,7 +283,6 @@ private:
 
     uint32_t FirstProgramExtras();
     void MarkPageWrite(int dut, uint32_t block, const uint32_t* dieBlocks, uint32_t page);
-    void BadBlockPagesWrite(uint32_t block, const uint32_t* dieBlocks, uint32_t pages, uint8_t* buffer);
     void PreProgFlagSet(uint32_t k);
 
 public:

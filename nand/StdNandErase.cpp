@@ -115,33 +115,18 @@ uint32_t StdNand::BlankCheck_SM()
 // die is chosen, so that the die's own socket choice does not undo it.
 uint32_t StdNand::BlankCheckBlocks(DirectedCheck& directed, uint32_t pages, bool sequencer)
 {
-    const uint32_t blocks = m_bb_mgr_p->NumBlocksProgGet();
-    for (uint32_t b = 0; b < blocks; b++) {
-        if (!m_flashApi->BlockSelectedGet(1, static_cast<uint32_t>(b + m_BlockSelectOffset)))
-            continue;
-        if (m_flashApi->AbortPoll())
-            return 1;
+    return BlockLoop(0, m_bb_mgr_p->NumBlocksProgGet(), 1, [&](uint32_t b, uint32_t* dieBlocks, uint32_t*) {
         const uint8_t sockets = directed.Sockets(b);
-        if (sockets == 0)
-            continue;
-        uint32_t phys[kDuts], dieBlocks[kDuts], dieIndex[kDuts];
-        BlockNumTranslate(b, phys, dieBlocks, dieIndex);
-        for (uint32_t die = 0; die < DieCount(); die++) {
-            if (!CheckDieExist(die, dieIndex) || !SwitchToDie(die, dieIndex))
-                continue;
-            uint32_t restore = 0;
-            if (sockets != 0xF && (restore = RestrictDuts(sockets)) == 0)
-                continue;
-            uint32_t r = 0;
-            for (uint32_t page = 0; page < pages && r == 0; page++)
-                r = sequencer ? BlankPageSequencer(b, dieBlocks, page) : BlankPageRegisters(b, dieBlocks, page);
-            if (restore)
-                SetDutsState(restore);
-            if (r)
-                return r;
-        }
-    }
-    return 0;
+        uint32_t restore = 0;
+        if (sockets == 0 || (sockets != 0xF && (restore = RestrictDuts(sockets)) == 0))
+            return 0u;
+        uint32_t r = 0;
+        for (uint32_t page = 0; page < pages && r == 0; page++)
+            r = sequencer ? BlankPageSequencer(b, dieBlocks, page) : BlankPageRegisters(b, dieBlocks, page);
+        if (restore)
+            SetDutsState(restore);
+        return r;
+    });
 }
 
 uint32_t StdNand::BlankPageRegisters(uint32_t block, const uint32_t* dieBlocks, uint32_t page)
@@ -223,20 +208,11 @@ uint32_t StdNand::EraseDeviceBlock(uint32_t b)
 uint32_t StdNand::EraseUsingBBM()
 {
     dbgprintf("StdNand::EraseUsingBBM()\n");
-    const uint32_t n = m_bb_mgr_p->NumBlocksProgGet();
     CeLow();
-    uint32_t result = 0;
-    for (uint32_t block = 0; block < n && result == 0; block++) {
-        if (!m_flashApi->BlockSelectedGet(0, static_cast<uint32_t>(block + m_BlockSelectOffset)))
-            continue;
-        if (m_flashApi->AbortPoll())
-            return 1;
-        uint32_t phys[kDuts], dieBlocks[kDuts], dieIndex[kDuts];
-        BlockNumTranslate(block, phys, dieBlocks, dieIndex);
-        for (uint32_t die = 0; die < DieCount() && result == 0; die++)
-            if (CheckDieExist(die, dieIndex) && SwitchToDie(die, dieIndex))
-                result = EraseBlock(block, dieBlocks, phys);
-    }
+    uint32_t result = BlockLoop(0, m_bb_mgr_p->NumBlocksProgGet(), 0, [&](uint32_t block, uint32_t* dieBlocks,
+                                                                          uint32_t* phys) {
+        return EraseBlock(block, dieBlocks, phys);
+    });
     if (result == 0 && (FlagsB() & NAND_NO_RESET_AFTER_ERASE) && ResetDevice())
         result = 10;
     return result;

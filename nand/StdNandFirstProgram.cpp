@@ -103,16 +103,30 @@ void StdNand::MarkPageWrite(int dut, uint32_t b, const uint32_t* dieBlocks, uint
     CeLow();
 }
 
-// `buffer` into the first `pages` pages of block b on every DUT on which b
-// is bad.
-void StdNand::BadBlockPagesWrite(uint32_t b, const uint32_t* dieBlocks, uint32_t pages, uint8_t* buffer)
+// Programs `buffer` into the first `pages` pages of every initial bad block
+// on the DUTs on which it is bad; with `eraseFirst` the block is erased on
+// every enabled socket before.
+void StdNand::InitialBadBlocksWrite(uint8_t* buffer, uint32_t pages, bool eraseFirst)
 {
-    for (int d = 0; d < kDuts; d++) {
-        if (!IsBlockBad(static_cast<uint32_t>(d), b))
-            continue;
-        for (uint32_t page = 0; page < pages; page++) {
-            PageProgramDut(d, b, dieBlocks, page, buffer, m_PageWords);
-            CePulse();
+    for (uint32_t die = 0; die < DieCount(); die++) {
+        SwitchToDie(die, nullptr);
+        for (uint32_t b = DieFirstBlock(die); b <= DieLastBlock(die); b++) {
+            if (!m_PrimaryBadBlockInfo_p[b])
+                continue;
+            uint32_t dieBlocks[kDuts];
+            BlockNumTranslate(b, nullptr, dieBlocks, nullptr);
+            if (eraseFirst && BlkAddSet(kCmdErase, false, b, dieBlocks, 0, m_read_timeout, true) == 0) {
+                Command(kCmdEraseConfirm);
+                Idle(100);
+            }
+            for (int d = 0; d < kDuts; d++) {
+                if (!IsBlockBad(static_cast<uint32_t>(d), b))
+                    continue;
+                for (uint32_t page = 0; page < pages; page++) {
+                    PageProgramDut(d, b, dieBlocks, page, buffer, m_PageWords);
+                    CePulse();
+                }
+            }
         }
     }
 }
@@ -123,23 +137,11 @@ void StdNand::FillBadBlock()
     if (!zeros)
         Error(553, __LINE__, kSourceFile, "No Enough Memory!");
     std::memset(zeros.Bytes(), 0x00, m_PageBytes);
-    for (uint32_t die = 0; die < DieCount(); die++) {
-        SwitchToDie(die, nullptr);
-        for (uint32_t b = DieFirstBlock(die); b <= DieLastBlock(die); b++) {
-            if (!m_PrimaryBadBlockInfo_p[b])
-                continue;
-            uint32_t dieBlocks[kDuts];
-            BlockNumTranslate(b, nullptr, dieBlocks, nullptr);
-            if (m_bb_mgr_p->EraseBadBlockBeforeFillWithZeros() == 1 &&
-                BlkAddSet(kCmdErase, false, b, dieBlocks, 0, m_read_timeout, true) == 0) {
-                Command(kCmdEraseConfirm);
-                Idle(100);
-            }
-            BadBlockPagesWrite(b, dieBlocks, 2, zeros.Bytes());
-        }
-    }
+    InitialBadBlocksWrite(zeros.Bytes(), 2, m_bb_mgr_p->EraseBadBlockBeforeFillWithZeros() == 1);
 }
 
+// Every page of every initial bad block gets 0x00 at byte 5 of each of the
+// four 16-byte spare groups, the marks that one product scheme reads.
 void StdNand::MarkBadBlock()
 {
     if (m_MainWords != 0x800)
@@ -151,17 +153,7 @@ void StdNand::MarkBadBlock()
     for (uint32_t offset : {0x805u, 0x815u, 0x825u, 0x835u})
         if (offset < m_PageBytes)
             marks.Bytes()[offset] = 0x00;
-    for (uint32_t die = 0; die < DieCount(); die++) {
-        SwitchToDie(die, nullptr);
-        for (uint32_t b = DieFirstBlock(die); b <= DieLastBlock(die); b++) {
-            if (!m_PrimaryBadBlockInfo_p[b])
-                continue;
-            uint32_t dieBlocks[kDuts];
-            BlockNumTranslate(b, nullptr, dieBlocks, nullptr);
-            BadBlockPagesWrite(b, dieBlocks, m_PagesPerBlock, marks.Bytes());
-            CeLow();
-        }
-    }
+    InitialBadBlocksWrite(marks.Bytes(), m_PagesPerBlock, false);
     ResetDevice();
     CeLow();
 }

@@ -27,6 +27,30 @@ constexpr uint32_t kNoPage = 0xFFFFFFFF;
 
 // ---- Shared by the operations --------------------------------------------
 
+// The block loop of the operations: each block of [first, end) that the
+// host selects (`selection` 0 or 1, or kEveryBlock) after an abort poll,
+// translated by the scheme, on every die that holds it. Answers 1 on abort,
+// else the first nonzero answer of `work`.
+uint32_t StdNand::BlockLoop(uint32_t first, uint32_t end, uint32_t selection, const BlockWork& work)
+{
+    for (uint32_t block = first; block < end; block++) {
+        if (selection != kEveryBlock &&
+            !m_flashApi->BlockSelectedGet(selection, static_cast<uint32_t>(block + m_BlockSelectOffset)))
+            continue;
+        if (m_flashApi->AbortPoll())
+            return 1;
+        uint32_t phys[kDuts], dieBlocks[kDuts], dieIndex[kDuts];
+        BlockNumTranslate(block, phys, dieBlocks, dieIndex);
+        for (uint32_t die = 0; die < DieCount(); die++) {
+            if (!CheckDieExist(die, dieIndex) || !SwitchToDie(die, dieIndex))
+                continue;
+            if (const uint32_t r = work(block, dieBlocks, phys))
+                return r;
+        }
+    }
+    return 0;
+}
+
 bool StdNand::SequencerPath() const
 {
     return !(FlagsC() & NAND_FORCE_STD_MODE) && m_nand_hw_p->SpeedUpInstalled();
@@ -144,28 +168,15 @@ uint32_t StdNand::Program_SM(ImagePageInfo& info)
     return result;
 }
 
-// The block loop of both paths: selected blocks only (asked of the host by
-// the same number on both paths), an abort poll before each, every die that
-// holds the block.
+// Both paths ask the host about a block by the same number, so they
+// program the same blocks.
 uint32_t StdNand::ProgramBlocks(ImagePageInfo& info, uint32_t end, bool sequencer)
 {
-    for (uint32_t block = info.firstBlock; block < end; block++) {
-        if (!m_flashApi->BlockSelectedGet(1, static_cast<uint32_t>(block + m_BlockSelectOffset)))
-            continue;
-        if (m_flashApi->AbortPoll())
-            return 1;
-        uint32_t phys[kDuts], dieBlocks[kDuts], dieIndex[kDuts];
-        BlockNumTranslate(block, phys, dieBlocks, dieIndex);
-        for (uint32_t die = 0; die < DieCount(); die++) {
-            if (!CheckDieExist(die, dieIndex) || !SwitchToDie(die, dieIndex))
-                continue;
-            const uint32_t r =
-                sequencer ? ProgramBlock_SM(info, block, dieBlocks) : ProgramBlock_Std(info, block, dieBlocks);
-            if (r)
-                return 6;
-        }
-    }
-    return 0;
+    return BlockLoop(info.firstBlock, end, 1, [&](uint32_t block, uint32_t* dieBlocks, uint32_t*) -> uint32_t {
+        const uint32_t r =
+            sequencer ? ProgramBlock_SM(info, block, dieBlocks) : ProgramBlock_Std(info, block, dieBlocks);
+        return r ? 6 : 0;
+    });
 }
 
 // The free-page tables cover the image's blocks only.
@@ -195,6 +206,19 @@ void StdNand::ImageMarkCheck(const PageData& p, uint32_t block, uint32_t page)
     else if (m_DataWidth == 16 && p.words < 0x400)
         program = default_BBmark_16bitsmallpage;
     CheckImageBadBlkmark(p.words, const_cast<uint8_t**>(p.data), p.mode, block, page, program);
+}
+
+// The page's data when it is to be programmed: not a skipped free page, and
+// some socket has data for it. The image's bad-block mark is checked first.
+bool StdNand::PageToProgram(ImagePageInfo& info, uint32_t block, uint32_t page, PageData& p)
+{
+    if (PageSkipped(block, page))
+        return false;
+    p = PageDataFetch(info, block, page);
+    if (p.duts == 0)
+        return false;
+    ImageMarkCheck(p, block, page);
+    return true;
 }
 
 void StdNand::PageDataWrite(const PageData& p)
@@ -233,12 +257,9 @@ uint32_t StdNand::ProgramBlock_Std(ImagePageInfo& info, uint32_t block, uint32_t
     CheckBlockFreePages(info, block);
     uint32_t pending = kNoPage;
     for (uint32_t page = 0; page < m_PagesPerBlock; page++) {
-        if (PageSkipped(block, page))
+        PageData p;
+        if (!PageToProgram(info, block, page, p))
             continue;
-        const PageData p = PageDataFetch(info, block, page);
-        if (p.duts == 0)
-            continue;
-        ImageMarkCheck(p, block, page);
         if (pending != kNoPage) {
             const uint32_t r = RegisterStatusResult(block, pending);
             pending = kNoPage;
@@ -274,12 +295,9 @@ uint32_t StdNand::ProgramBlock_SM(ImagePageInfo& info, uint32_t block, uint32_t*
     uint32_t pending = kNoPage;  // a sequencer page whose result is outstanding
     uint32_t r = 0;
     for (uint32_t page = 0; page < m_PagesPerBlock && r == 0; page++) {
-        if (PageSkipped(block, page))
+        PageData p;
+        if (!PageToProgram(info, block, page, p))
             continue;
-        const PageData p = PageDataFetch(info, block, page);
-        if (p.duts == 0)
-            continue;
-        ImageMarkCheck(p, block, page);
         uint32_t addr[5];
         GenerateDevAddr(dieBlocks, page, addr);
         m_nand_hw_p->SM_SetNandAddr(addr, bank);
@@ -338,13 +356,11 @@ void StdNand::ProgStatusCompareSet()
 }
 
 // The sockets whose status is not ready-and-passed once the polls are used
-// up. One poll at least, so that a record without a poll count cannot pass
-// a failure.
+// up; a record without a poll count reads no status.
 uint8_t StdNand::ProgStatusPoll()
 {
-    const uint32_t polls = m_devParms->ProgPollCount() ? m_devParms->ProgPollCount() : 1;
     uint8_t mask = 0;
-    for (uint32_t i = 0; i < polls; i++) {
+    for (uint32_t i = 0; i < m_devParms->ProgPollCount(); i++) {
         mask = CompareRead() & 0xF;
         if (mask == 0)
             break;

@@ -15,31 +15,19 @@ uint32_t StdNand::Read(ImagePageInfo& info)
     m_bReadDone = true;
     SwitchToDie(0, nullptr);
     CeLow();
-    uint32_t result = 0;
-    for (uint32_t block = info.firstBlock; block < end && result == 0; block++) {
-        if (m_flashApi->AbortPoll()) {
-            result = 1;
-            break;
-        }
-        uint32_t phys[kDuts], dieBlocks[kDuts], dieIndex[kDuts];
-        BlockNumTranslate(block, phys, dieBlocks, dieIndex);
-        for (uint32_t die = 0; die < DieCount() && result == 0; die++) {
-            if (!CheckDieExist(die, dieIndex) || !SwitchToDie(die, dieIndex))
+    uint32_t result = BlockLoop(info.firstBlock, end, kEveryBlock, [&](uint32_t block, uint32_t* dieBlocks, uint32_t*) {
+        for (uint32_t page = 0; page < m_PagesPerBlock; page++) {
+            uint8_t* dest = nullptr;
+            const uint32_t words = m_bb_mgr_p->NumWordsReadPerPageGet(block, page);
+            m_bb_mgr_p->PageDataGetRead(block, page, dest, info);
+            if (!dest)
                 continue;
-            for (uint32_t page = 0; page < m_PagesPerBlock; page++) {
-                uint8_t* dest = nullptr;
-                const uint32_t words = m_bb_mgr_p->NumWordsReadPerPageGet(block, page);
-                m_bb_mgr_p->PageDataGetRead(block, page, dest, info);
-                if (!dest)
-                    continue;
-                if (PageReadSetUp(block, dieBlocks, page, true)) {
-                    result = 12;
-                    break;
-                }
-                SingleSocketRead(dest, words);
-            }
+            if (PageReadSetUp(block, dieBlocks, page, true))
+                return 12u;
+            SingleSocketRead(dest, words);
         }
-    }
+        return 0u;
+    });
     if (result == 0 && m_pOtpInfo)
         result = ReadOTP(info);
     if (ResetDevice())

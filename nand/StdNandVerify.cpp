@@ -90,23 +90,10 @@ uint32_t StdNand::Verify_SM(ImagePageInfo& info)
 
 uint32_t StdNand::VerifyBlocks(ImagePageInfo& info, uint32_t end, bool sequencer)
 {
-    for (uint32_t block = info.firstBlock; block < end; block++) {
-        if (!m_flashApi->BlockSelectedGet(1, static_cast<uint32_t>(block + m_BlockSelectOffset)))
-            continue;
-        if (m_flashApi->AbortPoll())
-            return 1;
-        uint32_t phys[kDuts], dieBlocks[kDuts], dieIndex[kDuts];
-        BlockNumTranslate(block, phys, dieBlocks, dieIndex);
-        for (uint32_t die = 0; die < DieCount(); die++) {
-            if (!CheckDieExist(die, dieIndex) || !SwitchToDie(die, dieIndex))
-                continue;
-            const uint32_t r =
-                sequencer ? VerifyBlock_SM(info, block, dieBlocks) : VerifyBlock_Std(info, block, dieBlocks);
-            if (r)
-                return 11;
-        }
-    }
-    return 0;
+    return BlockLoop(info.firstBlock, end, 1, [&](uint32_t block, uint32_t* dieBlocks, uint32_t*) -> uint32_t {
+        const uint32_t r = sequencer ? VerifyBlock_SM(info, block, dieBlocks) : VerifyBlock_Std(info, block, dieBlocks);
+        return r ? 11 : 0;
+    });
 }
 
 // The words of a page that are compared: when the part's own ECC owns the

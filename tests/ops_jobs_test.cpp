@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -217,6 +219,78 @@ TEST_P(Jobs, AnImageLargerThanTheDeviceNeverAddressesPastItsEnd)
     EXPECT_EQ(read[64 * 8448], 0x5A) << "blocks past the device are not read";
     EXPECT_TRUE(std::equal(read.begin(), read.begin() + 64 * 8448, big.image.begin()));
     EXPECT_TRUE(Clean(big));
+}
+
+// With the parts' datasheet busy times the record's poll counts still wait
+// out every read, program and erase.
+TEST_P(Jobs, AJobWithTheDatasheetBusyTimesPasses)
+{
+    OpsJob slow(GetParam(), NandRecords::LargePage8(), true);
+    for (unsigned dut = 1; dut <= 4; dut++)
+        for (uint32_t b : kBad[dut - 1])
+            slow.rig.FactoryBad(dut, b);
+    slow.Start(kSkip);
+    EXPECT_EQ(slow.Program(0, 6).result, 0);
+    EXPECT_EQ(slow.Verify(0, 6).result, 0);
+    EXPECT_EQ(slow.Erase().result, 0);
+    EXPECT_TRUE(slow.rig.host.Miscompares().empty());
+    for (unsigned dut = 1; dut <= 4; dut++)
+        EXPECT_TRUE(slow.rig.programmer.Part(dut).PageErased(OpsJob::SkipPlace(0, kBad[dut - 1]), 0)) << dut;
+    EXPECT_TRUE(Clean(slow));
+}
+
+TEST_P(Jobs, EraseByTheSchemeTouchesOnlyTheMappedBlocks)
+{
+    DevParmsFields fields = NandRecords::Base8();
+    fields.nandFlagsC = NandFlagsC::NAND_ERASE_USING_BBM;
+    OpsJob mapped(GetParam(), NandRecords::LargePage8(fields));
+    for (unsigned dut = 1; dut <= 4; dut++)
+        for (uint32_t b : kBad[dut - 1])
+            mapped.rig.FactoryBad(dut, b);
+    mapped.Start(kSkip);
+    // Skip maps 60 logical blocks: block 63 lies beyond on every socket.
+    const std::vector<uint8_t> page = mapped.ImagePage(0, 0);
+    for (unsigned dut = 1; dut <= 4; dut++)
+        for (uint32_t b : {OpsJob::SkipPlace(59, kBad[dut - 1]), 63u})
+            mapped.rig.programmer.Part(dut).PageLoad(b, 1, page.data());
+    EXPECT_EQ(mapped.Erase().result, 0);
+    for (unsigned dut = 1; dut <= 4; dut++) {
+        EXPECT_TRUE(mapped.rig.programmer.Part(dut).PageErased(OpsJob::SkipPlace(59, kBad[dut - 1]), 1)) << dut;
+        EXPECT_FALSE(mapped.rig.programmer.Part(dut).PageErased(63, 1)) << dut;
+        for (uint32_t b : kBad[dut - 1])
+            EXPECT_FALSE(mapped.rig.programmer.Part(dut).PageErased(b, 0)) << "bad block " << b << " keeps its mark";
+    }
+}
+
+TEST_P(Jobs, AllErasedPagesAreSkippedWhenAskedFor)
+{
+    struct Case {
+        const char* feature;
+        uint32_t programs[4];  // of pages 0 to 3 of logical block 3
+    };
+    const Case cases[] = {
+        {nullptr, {1, 1, 1, 1}},
+        {"Skip Free Pages", {1, 0, 1, 0}},
+        {"Skip Last Free Space", {1, 1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        OpsJob local(GetParam());
+        // Pages 1 and 3 of block 3 are all 0xFF: only page 3 ends the block.
+        for (uint32_t page : {1u, 3u})
+            std::fill_n(local.image.begin() + static_cast<std::ptrdiff_t>((3 * 4 + page) * local.PageBytes()),
+                        local.PageBytes(), 0xFF);
+        local.rig.host.ImageSet(local.image);
+        std::map<std::string, uint32_t> features;
+        if (c.feature)
+            features[c.feature] = 1;
+        local.Start(kNone, features);
+        EXPECT_EQ(local.Program(0, 8).result, 0);
+        for (uint32_t page = 0; page < 4; page++)
+            EXPECT_EQ(local.rig.programmer.Part(2).ProgramCount(3, page), c.programs[page])
+                << (c.feature ? c.feature : "none") << " page " << page;
+        EXPECT_EQ(local.Verify(0, 8).result, 0);
+        EXPECT_TRUE(local.rig.host.Miscompares().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, Jobs, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),

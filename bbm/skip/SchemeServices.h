@@ -15,7 +15,6 @@ public:
     SchemeServices(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset) : BadBlockMgr(params, bbmark_offset) {}
 
 protected:
-
     // A formatted text for an error report or an event-log line.
     class Text {
     public:

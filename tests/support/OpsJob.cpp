@@ -18,8 +18,8 @@ sim::ProgrammerConfig OpsJob::Config(OpsPath path)
     return config;
 }
 
-OpsJob::OpsJob(OpsPath p, NandRecords records)
-    : path(p), rig(std::move(records), Config(p))
+OpsJob::OpsJob(OpsPath p, NandRecords records, bool datasheetTiming)
+    : path(p), rig(std::move(records), Config(p), {}, datasheetTiming)
 {
     RegisterBBSchemes();
     const NandRecords& r = rig.records;

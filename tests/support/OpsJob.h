@@ -18,7 +18,8 @@ std::string PathName(OpsPath path);
 
 class OpsJob {
 public:
-    explicit OpsJob(OpsPath path, NandRecords records = NandRecords::LargePage8());
+    // The parts take the tests' short busy times unless `datasheetTiming`.
+    explicit OpsJob(OpsPath path, NandRecords records = NandRecords::LargePage8(), bool datasheetTiming = false);
 
     // Features, Initialize and PowerUp; a test failure when either reports
     // an error.

@@ -10,17 +10,19 @@ sim::ProgrammerConfig StdNandRig::StandardFpga()
     return config;
 }
 
-sim::ProgrammerConfig StdNandRig::WithGeometry(sim::ProgrammerConfig config, const sim::NandGeometry& geometry)
+sim::ProgrammerConfig StdNandRig::WithGeometry(sim::ProgrammerConfig config, const sim::NandGeometry& geometry,
+                                               bool datasheetTiming)
 {
     config.geometry = geometry;
-    // Busy times short enough for the algorithm's poll counts.
-    config.geometry.timing = sim::NandTiming{1'000, 5'000, 20'000, 1'000};
+    // Short busy times keep the tests quick.
+    if (!datasheetTiming)
+        config.geometry.timing = sim::NandTiming{1'000, 5'000, 20'000, 1'000};
     return config;
 }
 
-StdNandRig::StdNandRig(NandRecords r, sim::ProgrammerConfig config, HostFactory makeHost)
+StdNandRig::StdNandRig(NandRecords r, sim::ProgrammerConfig config, HostFactory makeHost, bool datasheetTiming)
     : records(std::move(r)),
-      programmer(WithGeometry(config, records.geometry)),
+      programmer(WithGeometry(config, records.geometry, datasheetTiming)),
       m_host(makeHost ? makeHost(programmer) : std::make_shared<sim::Host>(programmer)),
       host(*m_host)
 {

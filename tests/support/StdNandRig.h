@@ -20,8 +20,10 @@ public:
     // A programmer with the standard FPGA, whose start-up needs no self-tests.
     static sim::ProgrammerConfig StandardFpga();
 
+    // The parts take the short busy times of the tests unless
+    // `datasheetTiming` keeps the geometry's own.
     explicit StdNandRig(NandRecords records, sim::ProgrammerConfig config = StandardFpga(),
-                        HostFactory makeHost = {});
+                        HostFactory makeHost = {}, bool datasheetTiming = false);
     ~StdNandRig();
     StdNandRig(const StdNandRig&) = delete;
     StdNandRig& operator=(const StdNandRig&) = delete;
@@ -53,5 +55,6 @@ public:
     StdNand* nand = nullptr;
 
 private:
-    static sim::ProgrammerConfig WithGeometry(sim::ProgrammerConfig config, const sim::NandGeometry& geometry);
+    static sim::ProgrammerConfig WithGeometry(sim::ProgrammerConfig config, const sim::NandGeometry& geometry,
+                                              bool datasheetTiming);
 };
