@@ -7,6 +7,7 @@
 
 #include "tests/support/TempFolder.h"
 #include "tools/runner/Cli.h"
+#include "tools/runner/Image.h"
 #include "tools/runner/JobFile.h"
 #include "tools/runner/OutputFolder.h"
 
@@ -204,6 +205,50 @@ TEST(JobFile, DrawnBadBlocksAreDistinctSortedAndSpareBlockZero)
     EXPECT_EQ(runner::FactoryBadBlocks(socket, g), blocks);
     socket.badBlockSeed = 8;
     EXPECT_NE(runner::FactoryBadBlocks(socket, g), blocks);
+}
+
+// A part of 4 blocks of 2 pages of 4 + 2 bytes.
+sim::NandGeometry TinyGeometry()
+{
+    sim::NandGeometry g;
+    g.blocks = 4;
+    g.pagesPerBlock = 2;
+    g.mainBytes = 4;
+    g.spareBytes = 2;
+    return g;
+}
+
+TEST(Image, MainOnlyGetsBlankSpareAndWholeBlocks)
+{
+    testsupport::TempFolder folder;
+    Job job;
+    job.image = folder.Write("main.bin", "ABCDEFGHIJ");
+    job.imageLayout = runner::ImageLayout::MainOnly;
+    const std::string ff2(2, '\xFF');
+    const std::string expected = "ABCD" + ff2 + "EFGH" + ff2 + "IJ" + std::string(4, '\xFF') + std::string(6, '\xFF');
+    EXPECT_EQ(runner::ImageLoad(job, TinyGeometry()), std::vector<uint8_t>(expected.begin(), expected.end()));
+
+    job.imageLayout = runner::ImageLayout::MainAndSpare;
+    job.image = folder.Write("raw.bin", "ABCDefGHIJgh");
+    const std::vector<uint8_t> raw = runner::ImageLoad(job, TinyGeometry());
+    EXPECT_EQ(std::string(raw.begin(), raw.end()), "ABCDefGHIJgh");
+}
+
+TEST(Image, LargerThanTheDeviceIsRefused)
+{
+    testsupport::TempFolder folder;
+    Job job;
+    job.image = folder.Write("big.bin", std::string(4 * 2 * 6 + 6, 'x'));
+    try {
+        runner::ImageLoad(job, TinyGeometry());
+        FAIL() << "an image larger than the device was taken";
+    } catch (const JobError& e) {
+        EXPECT_NE(std::string(e.what()).find("is larger than the device: 54 bytes with spare areas, at most 48"),
+                  std::string::npos)
+            << e.what();
+    }
+    job.image = folder.Write("fits.bin", std::string(4 * 2 * 6, 'x'));
+    EXPECT_EQ(runner::ImageLoad(job, TinyGeometry()).size(), 48u);
 }
 
 TEST(OutputFolder, OverwriteReplacesOnlyAnEarlierRunsFiles)

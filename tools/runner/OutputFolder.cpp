@@ -28,7 +28,7 @@ std::vector<std::string> OutputFolder::RunFileNames()
     return names;
 }
 
-OutputFolder::OutputFolder(fs::path folder, bool overwrite) : m_folder(std::move(folder))
+OutputFolder::OutputFolder(fs::path folder, bool overwrite) : m_folder(folder.lexically_normal())
 {
     const std::string where = "output folder " + m_folder.string();
     std::error_code error;

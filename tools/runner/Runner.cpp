@@ -495,7 +495,9 @@ private:
                           static_cast<std::streamsize>(m_readback.size()));
             });
         m_output.Write(OutputFolder::kReportText, ReportText(m_report));
-        m_output.Write(OutputFolder::kReportJson, ReportJson(m_report).dump(2) + "\n");
+        // Texts of the module are bytes: any that are not UTF-8 are replaced.
+        const std::string json = ReportJson(m_report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        m_output.Write(OutputFolder::kReportJson, json + "\n");
     }
 
     const Job& m_job;
