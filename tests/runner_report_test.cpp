@@ -41,7 +41,8 @@ runner::Report TwoSocketReport()
     r.imageBytes = 3 * 135168;
     r.features = {{"Bad block handling type", 1}};
     runner::OperationReport program{"program", true, 6, std::nullopt, 2'500'000, {}};
-    program.sockets = {{1, runner::SocketState::Pass, ""}, {2, runner::SocketState::Fail, "program miscompare at block 1, page 5"}};
+    program.sockets = {{1, runner::SocketState::Pass, ""},
+                       {2, runner::SocketState::Fail, "program miscompare at block 1, page 5"}};
     r.operations = {program, {"verify", false, std::nullopt, std::nullopt, 0, {}}};
     r.sockets.push_back({1, true, true, std::nullopt, {2}, {{0, 0, 2}, {2, 3, 1}}, "socket1.dump", "socket1.bad"});
     r.sockets.push_back({2, true, false, runner::Failure{"program", "program miscompare at block 1, page 5"}, {}, {},

@@ -26,7 +26,7 @@ constexpr uint32_t kWindowBlocks = 8;
 
 // The host's operation codes (FlashProgAPI::OperationGet).
 enum OperationCode : uint32_t {
-    kCodeIdCheck = 0,
+    kCodeIdentify = 0,  // initialise, power up and down, ID check
     kCodeBlankCheck = 1,
     kCodeErase = 2,
     kCodeProgram = 3,
@@ -201,8 +201,8 @@ private:
 
     void RunOperations()
     {
-        Step("initialize", kCodeIdCheck, [this] { return Once("initialize", [this] { m_algorithm->Initialize(); }); });
-        Step("power up", kCodeIdCheck, [this] { return Once("power up", [this] { m_algorithm->PowerUp(); }); });
+        StepOnce("initialize", kCodeIdentify, [this] { m_algorithm->Initialize(); });
+        StepOnce("power up", kCodeIdentify, [this] { m_algorithm->PowerUp(); });
         bool readDone = false;
         for (Operation op : m_job.operations) {
             if (!AnySocketLeft()) {
@@ -212,7 +212,7 @@ private:
             JobOperation(op, readDone);
             readDone = readDone || op == Operation::Read;
         }
-        Step("power down", kCodeIdCheck, [this] { return Once("power down", [this] { m_algorithm->PowerDown(); }); });
+        StepOnce("power down", kCodeIdentify, [this] { m_algorithm->PowerDown(); });
     }
 
     void JobOperation(Operation op, bool readDone)
@@ -231,13 +231,13 @@ private:
         case Operation::IdCheck:
             // The ID check answers true when every part answered its ID; the
             // report shows that as 0 and a failed check as 2 (command failure).
-            Step(name, kCodeIdCheck, [&] { return Once(name, [&] { return flash->IDCheck() ? 0 : 2; }); });
+            StepOnce(name, kCodeIdentify, [&] { return flash->IDCheck() ? 0 : 2; });
             break;
-        case Operation::BlankCheck: Step(name, kCodeBlankCheck, [&] { return Once(name, [&] { return flash->BlankCheck(); }); }); break;
-        case Operation::Erase: Step(name, kCodeErase, [&] { return Once(name, [&] { return flash->Erase(); }); }); break;
-        case Operation::Protect: Step(name, kCodeProtect, [&] { return Once(name, [&] { return flash->Protect(); }); }); break;
+        case Operation::BlankCheck: StepOnce(name, kCodeBlankCheck, [&] { return flash->BlankCheck(); }); break;
+        case Operation::Erase: StepOnce(name, kCodeErase, [&] { return flash->Erase(); }); break;
+        case Operation::Protect: StepOnce(name, kCodeProtect, [&] { return flash->Protect(); }); break;
         case Operation::Program:
-            Step(name, kCodeProgram, [&] { return Windows(name, m_image, [&](ImagePageInfo& w) { return paging->Program(w); }); });
+            StepWindows(name, kCodeProgram, m_image, [&](ImagePageInfo& w) { return paging->Program(w); });
             break;
         case Operation::Verify: {
             if (readDone && m_readback.empty()) {
@@ -247,7 +247,7 @@ private:
             }
             const uint32_t code = readDone ? kCodeVerifyAfterRead : programs ? kCodeVerifyAfterProgram : kCodeVerify;
             std::vector<uint8_t>& expected = readDone ? m_readback : m_image;
-            Step(name, code, [&] { return Windows(name, expected, [&](ImagePageInfo& w) { return paging->Verify(w); }); });
+            StepWindows(name, code, expected, [&](ImagePageInfo& w) { return paging->Verify(w); });
             break;
         }
         case Operation::Read: Read(*paging); break;
@@ -264,7 +264,7 @@ private:
         }
         SelectReadSocket(socket);
         m_readback.assign(m_image.size(), 0xFF);
-        Step("read", kCodeRead, [&] { return Windows("read", m_readback, [&](ImagePageInfo& w) { return paging.Read(w); }); });
+        StepWindows("read", kCodeRead, m_readback, [&](ImagePageInfo& w) { return paging.Read(w); });
         m_report.readbackFile = OutputFolder::kReadback;
     }
 
@@ -279,13 +279,22 @@ private:
 
     using Outcome = sim::OperationOutcome;
 
+    // One call of an operation of the algorithm.
     template <class Call>
-    Outcome Once(const std::string& name, Call&& call)
+    void StepOnce(const std::string& name, uint32_t code, Call&& call)
     {
-        m_progress.Begin(name, 0);
-        const Outcome outcome = m_host.RunOperation(name, std::forward<Call>(call));
-        m_progress.End();
-        return outcome;
+        Step(name, code, [&] {
+            m_progress.Begin(name, 0);
+            const Outcome outcome = m_host.RunOperation(name, std::forward<Call>(call));
+            m_progress.End();
+            return outcome;
+        });
+    }
+
+    void StepWindows(const std::string& name, uint32_t code, std::vector<uint8_t>& data,
+                     const std::function<uint32_t(ImagePageInfo&)>& call)
+    {
+        Step(name, code, [&] { return Windows(name, data, call); });
     }
 
     // Pages the image (or the read-back buffer) in windows and calls the
@@ -471,7 +480,8 @@ private:
         for (const std::string& d : m_programmer.Diagnostics())
             ++diagnostics[d];
         for (const auto& [text, count] : diagnostics)
-            m_report.notes.push_back("programmer: " + text + (count > 1 ? " (" + std::to_string(count) + " times)" : ""));
+            m_report.notes.push_back("programmer: " + text +
+                                     (count > 1 ? " (" + std::to_string(count) + " times)" : ""));
         m_report.simulatedNs = m_programmer.Clock().Now();
     }
 
