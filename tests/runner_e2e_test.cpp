@@ -117,23 +117,9 @@ protected:
     testsupport::TempFolder m_folder;
 };
 
-// The algorithm answered an operation of the job as one it does not offer.
-bool Unsupported(const JobRunResult& run)
-{
-    for (const json& op : run.report["operations"])
-        if (op["error"].is_string() && op["error"].get<std::string>().starts_with("error 33 "))
-            return true;
-    return false;
-}
-
-#define SKIP_IF_UNSUPPORTED(run) \
-    if (Unsupported(run))        \
-    GTEST_SKIP() << "the algorithm does not offer every operation of the job yet"
-
 TEST_F(EndToEnd, DemoPassesOnFourSocketsWithImageBlocksSkippingBadOnes)
 {
     const JobRunResult run = RunJob({}, m_folder);
-    SKIP_IF_UNSUPPORTED(run);
     ASSERT_EQ(run.status, runner::kExitPassed) << run.out << run.err;
     EXPECT_NE(run.out.find("RESULT: PASS, all 4 sockets passed"), std::string::npos) << run.out;
     ASSERT_EQ(run.report["sockets"].size(), 4u);
@@ -150,7 +136,6 @@ TEST_F(EndToEnd, DemoPassesOnFourSocketsWithImageBlocksSkippingBadOnes)
 TEST_F(EndToEnd, SkipOnFourSocketsAgreesWithTheDumps)
 {
     const JobRunResult run = RunJob({(kExamples / "skip-4-sockets.toml").string()}, m_folder);
-    SKIP_IF_UNSUPPORTED(run);
     ASSERT_EQ(run.status, runner::kExitPassed) << run.out << run.err;
     const std::vector<uint8_t> image = ExampleImage();
     for (const json& socket : run.report["sockets"])
@@ -161,10 +146,30 @@ TEST_F(EndToEnd, SkipOnFourSocketsAgreesWithTheDumps)
     EXPECT_NE(again.err.find("of an earlier run"), std::string::npos) << again.err;
 }
 
+TEST_F(EndToEnd, StandardFpgaPlacesAsTheAcceleratedOne)
+{
+    const testsupport::TempFolder jobFolder;
+    fs::copy(kExamples / "image-3-blocks.bin", jobFolder / "image-3-blocks.bin");
+    const fs::path job = jobFolder.Write("job.toml", R"(
+image = "image-3-blocks.bin"
+image_layout = "main"
+fpga = "standard"
+sockets = [2]
+output = "out"
+[features]
+"Bad block handling type" = 1
+[socket.2]
+bad_blocks = [1, 3]
+)");
+    const JobRunResult run = RunJob({job.string()}, m_folder);
+    ASSERT_EQ(run.status, runner::kExitPassed) << run.out << run.err;
+    EXPECT_EQ(run.report["fpga"], "standard");
+    CheckSocketAgainstDump(run.report["sockets"][0], ExampleImage(), m_folder.Path());
+}
+
 TEST_F(EndToEnd, ReadBackGivesTheImageBack)
 {
     const JobRunResult run = RunJob({(kExamples / "read-back.toml").string()}, m_folder);
-    SKIP_IF_UNSUPPORTED(run);
     ASSERT_EQ(run.status, runner::kExitPassed) << run.out << run.err;
     EXPECT_EQ(FileBytes(m_folder / "readback.bin"), ExampleImage());
     EXPECT_EQ(run.report["readback"], "readback.bin");
@@ -173,7 +178,6 @@ TEST_F(EndToEnd, ReadBackGivesTheImageBack)
 TEST_F(EndToEnd, InjectedProgramFailureFailsThatSocketAlone)
 {
     const JobRunResult run = RunJob({(kExamples / "injected-failure.toml").string()}, m_folder);
-    SKIP_IF_UNSUPPORTED(run);
     ASSERT_EQ(run.status, runner::kExitSocketFailed) << run.out << run.err;
     EXPECT_NE(run.out.find("RESULT: FAIL, socket 3 failed"), std::string::npos) << run.out;
     const std::vector<uint8_t> image = ExampleImage();
@@ -232,7 +236,6 @@ bad_blocks = [5]
 wrong_id = [0x20, 0x75]
 )");
     const JobRunResult run = RunJob({job.string()}, m_folder);
-    SKIP_IF_UNSUPPORTED(run);
     ASSERT_EQ(run.status, runner::kExitSocketFailed) << run.out << run.err;
     ASSERT_EQ(run.report["sockets"].size(), 3u);
     for (const json& socket : run.report["sockets"]) {
