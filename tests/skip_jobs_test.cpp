@@ -1,6 +1,7 @@
 // Whole jobs of the skip schemes that write structures,
 // on four sockets with different factory bad blocks, by the register path
 // and by the sequencer path: what each socket's part holds afterwards.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,6 +25,28 @@ uint32_t GoodFromTop(const std::set<uint32_t>& bad, uint32_t k, uint32_t blocks 
 
 class SkipJobs : public SkipJob {
 protected:
+    // With a device blocks offset the Brondel schemes write no table: the
+    // first offset + 1 good blocks of each socket stay erased and image
+    // block L lands on the (L + offset + 1)-th good block.
+    void OffsetBrondelJob(uint32_t id)
+    {
+        job.Start(id, {{"device blocks offset", 3}});
+        // 64 blocks less the offset, its own block and the 4 allowed bad ones.
+        ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), 56u);
+        EXPECT_EQ(job.Program(0, 56).result, 0);
+        EXPECT_EQ(job.Verify(0, 56).result, 0);
+        EXPECT_TRUE(Clean());
+        for (unsigned dut = 1; dut <= 4; dut++) {
+            SCOPED_TRACE("DUT" + std::to_string(dut));
+            const std::set<uint32_t>& bad = kSkipJobBad[dut - 1];
+            for (uint32_t k = 0; k < 4; k++)
+                EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(OpsJob::SkipPlace(k, bad), 0)) << "good block " << k;
+            for (uint32_t logical = 0; logical < 56; logical++)
+                ASSERT_EQ(job.PartPage(dut, OpsJob::SkipPlace(logical + 4, bad), 1), job.ImagePage(logical, 1))
+                    << "logical " << logical;
+        }
+    }
+
     // A Brondel job with offset 0: the table page, whose count fills the
     // bytes from 16 up to the first entry, on every page of each socket's
     // first good block, and image block L on its (L + 1)-th good block.
@@ -62,6 +85,92 @@ TEST_P(SkipJobs, Mode4WritesEachSocketsTablePageIntoItsFirstGoodBlock)
 TEST_P(SkipJobs, Mode5WritesEachSocketsTablePageIntoItsFirstGoodBlock)
 {
     BrondelJob(72, "NAND002GMODE5", 20);
+}
+
+// With a device blocks offset the Brondel schemes write no table: the first
+// offset + 1 good blocks of each socket stay erased and image block L lands
+// on the (L + offset + 1)-th good block.
+TEST_P(SkipJobs, Mode4WithAnOffsetKeepsItsFirstGoodBlocksFreeOfImageData)
+{
+    OffsetBrondelJob(53);
+}
+
+TEST_P(SkipJobs, Mode5WithAnOffsetKeepsItsFirstGoodBlocksFreeOfImageData)
+{
+    OffsetBrondelJob(72);
+}
+
+// The special mark: a block is bad only when spare bytes 0, 5 and the
+// offset's byte are all marked. Block 7 with spare byte 0 alone marked is
+// good and takes image data.
+TEST_P(SkipJobs, BBMarkSkipsOnlyBlocksWithAllThreeMarkBytesMarked)
+{
+    std::vector<uint8_t> marked(job.PageBytes(), 0xFF);
+    marked[2048] = marked[2048 + 5] = marked[2048 + 9] = 0x00;
+    std::vector<uint8_t> partly(job.PageBytes(), 0xFF);
+    partly[2048] = 0x00;
+    for (unsigned dut = 1; dut <= 4; dut++) {
+        for (uint32_t b : kSkipJobBad[dut - 1])
+            for (uint32_t page : {0u, 1u})
+                job.rig.programmer.Part(dut).PageLoad(b, page, marked.data());
+        for (uint32_t page : {0u, 1u})
+            job.rig.programmer.Part(dut).PageLoad(7, page, partly.data());
+    }
+    job.Start(60, {{"Bad Block Marker Offset", 9}});
+    EXPECT_EQ(job.Erase().result, 0);
+    EXPECT_EQ(job.Program(0, 60).result, 0);
+    EXPECT_EQ(job.Verify(0, 60).result, 0);
+    EXPECT_TRUE(Clean());
+    for (unsigned dut = 1; dut <= 4; dut++)
+        EXPECT_TRUE(Placed(dut, 0, 60));
+}
+
+// A bad block inside the required good range fails its socket, with the
+// block's address, at power-up; the other sockets take the image skipping
+// their bad blocks.
+TEST_P(SkipJobs, RequiredGoodBlocksFailTheSocketsWithABadBlockInTheRange)
+{
+    job.Start(94, {{"Required good block area: Start block", 1}, {"Required good block area: Number of blocks", 2}});
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1, 3}));
+    EXPECT_THAT(job.rig.host.Miscompares(),
+                ::testing::UnorderedElementsAre(
+                    ::testing::FieldsAre(::testing::_, 0x2, (1u << 12) + 0x800, 0, ::testing::_),
+                    ::testing::FieldsAre(::testing::_, 0x8, (2u << 12) + 0x800, 0, ::testing::_)));
+    EXPECT_EQ(job.Program(0, 60).result, 0);
+    EXPECT_EQ(job.Verify(0, 60).result, 0);
+    EXPECT_TRUE(job.Violations().empty());
+    for (unsigned dut : {1u, 3u})
+        EXPECT_TRUE(Placed(dut, 0, 60));
+}
+
+// The private area holds the image: blocks past it stay erased.
+TEST_P(SkipJobs, PrivateAreaProgramsNoMoreThanItsBlocks)
+{
+    job.Start(107, {{"Blocks of Private Area", 40}});
+    EXPECT_EQ(job.Program(0, 60).result, 0);
+    EXPECT_EQ(job.Verify(0, 60).result, 0);
+    EXPECT_TRUE(Clean());
+    for (unsigned dut = 1; dut <= 4; dut++) {
+        EXPECT_TRUE(Placed(dut, 0, 40));
+        for (uint32_t logical = 40; logical < 56; logical++)
+            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(OpsJob::SkipPlace(logical, kSkipJobBad[dut - 1]), 0))
+                << "DUT" << dut << " logical " << logical;
+    }
+}
+
+// Schemes that place as the Skip scheme does and add nothing to the parts.
+TEST_P(SkipJobs, MarrowinNavigationSkipPlacesEveryBlockPastTheBadOnes)
+{
+    Run(23, 60);
+    for (unsigned dut = 1; dut <= 4; dut++)
+        EXPECT_TRUE(Placed(dut, 0, 60));
+}
+
+TEST_P(SkipJobs, MonahansSkipPlacesEveryBlockPastTheBadOnes)
+{
+    Run(192, 60);
+    for (unsigned dut = 1; dut <= 4; dut++)
+        EXPECT_TRUE(Placed(dut, 0, 60));
 }
 
 TEST_P(SkipJobs, DpsBlocksLandOnTheLastGoodBlocksWithTheirPageZeroPatched)
@@ -145,19 +254,6 @@ TEST_P(SkipJobs, FileSystemStyleReplacesBadBlocksAndWritesTheMap)
 INSTANTIATE_TEST_SUITE_P(Paths, SkipJobs, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
                          [](const auto& info) { return PathName(info.param); });
 
-// The test part with 16 pages per block, so that a block has a page 15.
-NandRecords SixteenPages()
-{
-    NandRecords r = NandRecords::LargePage8();
-    r.params.PagesPerBlock = 16;
-    r.geometry.pagesPerBlock = 16;
-    const uint32_t bytes = 16 * (2048 + 64);
-    r.sectors.clear();
-    for (uint32_t i = 0; i < r.params.ImageBlocks; i++)
-        r.sectors.push_back(DEVSECTORS::Make(i * bytes, i * bytes + bytes - 1));
-    return r;
-}
-
 // CRC-32/MPEG-2, one bit at a time.
 uint32_t Mpeg2Crc(const uint8_t* data, size_t length)
 {
@@ -172,7 +268,8 @@ class QuillonJob : public ::testing::TestWithParam<OpsPath> {};
 
 TEST_P(QuillonJob, WritesEachSocketsTablePageIntoPage15OfImageBlock0)
 {
-    OpsJob job(GetParam(), SixteenPages());
+    // 16 pages per block, so that a block has a page 15.
+    OpsJob job(GetParam(), NandRecords::Sized(64, 16));
     for (unsigned dut = 1; dut <= 4; dut++)
         for (uint32_t b : kSkipJobBad[dut - 1])
             job.rig.FactoryBad(dut, b);

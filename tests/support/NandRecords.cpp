@@ -101,6 +101,24 @@ NandRecords NandRecords::SmallPage16()
     return r;
 }
 
+NandRecords NandRecords::Sized(uint32_t blocks, uint32_t pagesPerBlock, uint32_t mainBytes, uint32_t spareBytes)
+{
+    DevParmsFields f = Base8();
+    f.numSectors = blocks;
+    NandRecords r = LargePage8(f);
+    r.params.DevBlocks = blocks;
+    r.params.ImageBlocks = blocks;
+    r.params.PagesPerBlock = pagesPerBlock;
+    r.params.MainBytesPerPage = mainBytes;
+    r.params.SpareBytesPerPage = spareBytes;
+    r.BuildSectors();
+    r.geometry.blocks = blocks;
+    r.geometry.pagesPerBlock = pagesPerBlock;
+    r.geometry.mainBytes = mainBytes;
+    r.geometry.spareBytes = spareBytes;
+    return r;
+}
+
 NandRecords NandRecords::WithOtp()
 {
     NandRecords r = LargePage8();
