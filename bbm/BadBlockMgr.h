@@ -3,7 +3,9 @@
 // BadBlockMgr, directly or through another scheme, overrides what differs and
 // inherits the rest. The base keeps the geometry, the four per-socket
 // bad-block lists, the default page supply, the shared skip translation, the
-// byte-order services, and the registry that builds a scheme from its ID.
+// byte-order services, the host services every scheme uses (error reports,
+// event-log lines, socket failures, host buffers, setting checks), and the
+// registry that builds a scheme from its ID.
 #pragma once
 
 #include <cstdint>
@@ -170,9 +172,9 @@ public:
     static bool AnswerQuery(const BB_SCHEME_IDENTITY& scheme, BB_SUPPORT_QUERY_E question, void** answer);
 
     // What every scheme's Construct does: the object in the pool, built from
-    // the record with the scheme's own mark offset.
-    // The scheme's Construct names its own source file, which the scheme's
-    // error reports then carry wherever in its bases they are raised.
+    // the record with the scheme's own mark offset. The call site names the
+    // scheme's own source file, which its error reports then carry wherever
+    // in its bases they are raised.
     template <class Scheme>
     static BadBlockMgr* ConstructScheme(const BB_SCHEME_PARAMS* params, uint32_t bbmark_offset,
                                         std::source_location where = std::source_location::current())

@@ -48,5 +48,8 @@ struct NandRecords {
     static DevParmsFields Base8();
 
 private:
+    // Blocks (all in the image), pages per block and page size of both the
+    // record and the part; the sectors follow.
+    void Resize(uint32_t blocks, uint32_t pagesPerBlock, uint32_t mainBytes, uint32_t spareBytes);
     void BuildSectors();
 };
