@@ -13,6 +13,12 @@ unsigned Parity(unsigned value)
     return static_cast<unsigned>(std::popcount(value) & 1);
 }
 
+unsigned ColumnParities(unsigned bytes)
+{
+    return Parity(bytes & 0x55) | Parity(bytes & 0xAA) << 1 | Parity(bytes & 0x33) << 2 |
+           Parity(bytes & 0xCC) << 3 | Parity(bytes & 0x0F) << 4 | Parity(bytes & 0xF0) << 5;
+}
+
 // The code of the sector in which byte k counts as byte k ^ index_xor.
 //
 // Line parity LP(2m + 1) is the parity of the bytes whose index has bit m
@@ -38,12 +44,36 @@ void SectorCode(const unsigned char* sector, unsigned index_xor, unsigned char* 
         const unsigned odd = odd_lines >> m & 1;
         lines |= (odd ^ total) << (2 * m) | odd << (2 * m + 1);
     }
-    const unsigned column_parities = Parity(columns & 0x55) | Parity(columns & 0xAA) << 1 |
-                                     Parity(columns & 0x33) << 2 | Parity(columns & 0xCC) << 3 |
-                                     Parity(columns & 0x0F) << 4 | Parity(columns & 0xF0) << 5;
+    const unsigned column_parities = ColumnParities(columns);
     code[0] = static_cast<unsigned char>(lines);
     code[1] = static_cast<unsigned char>(lines >> 8);
     code[2] = static_cast<unsigned char>(column_parities << 2 | lines >> 16);
+}
+
+// The YAFFS code of a 256-byte stream. The bytes of odd parity decide the
+// line parities: their indices XORed give LP(2m + 1), their complements
+// XORed give LP(2m).
+void StreamCode(const unsigned char* stream, unsigned char* code)
+{
+    unsigned columns = 0;
+    unsigned lines = 0;
+    unsigned lines_prime = 0;
+    for (unsigned i = 0; i < 256; ++i) {
+        columns ^= stream[i];
+        if (Parity(stream[i]) != 0) {
+            lines ^= i;
+            lines_prime ^= ~i & 0xFF;
+        }
+    }
+    unsigned high = 0;
+    unsigned low = 0;
+    for (int bit = 7; bit >= 4; --bit) {
+        high = high << 2 | (lines >> bit & 1) << 1 | (lines_prime >> bit & 1);
+        low = low << 2 | (lines >> (bit - 4) & 1) << 1 | (lines_prime >> (bit - 4) & 1);
+    }
+    code[0] = static_cast<unsigned char>(~low);
+    code[1] = static_cast<unsigned char>(~high);
+    code[2] = static_cast<unsigned char>(~(ColumnParities(columns) << 2) | 0x03);
 }
 
 void Invert(unsigned char* code)
@@ -85,4 +115,20 @@ void stream_split(const uint16_t* words, unsigned char* odd, unsigned char* even
         odd[i] = static_cast<unsigned char>(odd_bits);
         even[i] = static_cast<unsigned char>(even_bits);
     }
+}
+
+void yaffs_ECCCalculate(const unsigned char* a, const unsigned char* b, unsigned char* spare)
+{
+    for (unsigned i = 0; i < 16; ++i)
+        spare[i] = 0xFF;
+    StreamCode(a, spare + 8);
+    StreamCode(b, spare + 11);
+}
+
+void EccGen_IMI6B(const uint16_t* words, unsigned char* spare)
+{
+    unsigned char odd[256];
+    unsigned char even[256];
+    stream_split(words, odd, even);
+    yaffs_ECCCalculate(odd, even, spare);
 }

@@ -22,3 +22,15 @@ void EccGen_S(const unsigned char* sector, unsigned char* out);
 // Splits 256 16-bit words, each taken low byte first, into their odd bits
 // (odd[i] bit n = bit 2n + 1) and even bits (even[i] bit n = bit 2n).
 void stream_split(const uint16_t* words, unsigned char* odd, unsigned char* even);
+
+// The YAFFS Hamming codes of two 256-byte streams into a 16-byte spare
+// image: the code of a in bytes 8 to 10, that of b in bytes 11 to 13, the
+// other bytes 0xFF. Each code holds the inverted line parities LP7..LP0 and
+// LP15..LP8 (LP(2m + 1) over the bytes whose index has bit m set, LP(2m) over
+// the others) and, in its last byte, the inverted column parities CP5..CP0 in
+// bits 7 to 2 with bits 1 and 0 set.
+void yaffs_ECCCalculate(const unsigned char* a, const unsigned char* b, unsigned char* spare);
+
+// stream_split of 256 words, then the YAFFS codes of the odd and the even
+// stream into spare.
+void EccGen_IMI6B(const uint16_t* words, unsigned char* spare);

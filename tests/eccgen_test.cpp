@@ -145,4 +145,73 @@ TEST(EccGen, StreamSplitSeparatesOddAndEvenBitsLowByteFirst)
     EXPECT_EQ(odd[4], 0x00);
 }
 
+// YAFFS codes of two 256-byte streams, the first 256 bytes of Lcg sectors.
+using Spare = std::array<unsigned char, 16>;
+
+Spare YaffsSpare(const unsigned char* a, const unsigned char* b)
+{
+    Spare spare{};
+    yaffs_ECCCalculate(a, b, spare.data());
+    return spare;
+}
+
+// Bytes 8 to 13 as tools/ecc_vectors.py computes them; the rest stays 0xFF.
+void ExpectSpare(const Spare& spare, std::array<unsigned char, 6> codes)
+{
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned char expected = i >= 8 && i < 14 ? codes[i - 8] : 0xFF;
+        EXPECT_EQ(spare[i], expected) << "spare byte " << i;
+    }
+}
+
+TEST(EccGen, YaffsCodesOfTwoStreamsFillSpareBytes8To13)
+{
+    const std::vector<unsigned char> zeros(256, 0x00), erased(256, 0xFF);
+    ExpectSpare(YaffsSpare(zeros.data(), erased.data()), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+
+    std::vector<unsigned char> a(256, 0), b(256, 0);
+    a[0] = 0x01;
+    b[255] = 0x80;
+    ExpectSpare(YaffsSpare(a.data(), b.data()), {0xAA, 0xAA, 0xAB, 0x55, 0x55, 0x57});
+
+    ExpectSpare(YaffsSpare(Lcg(7).data(), Lcg(9).data()), {0xAA, 0x9A, 0x6B, 0x9A, 0xA5, 0x57});
+}
+
+TEST(EccGen, YaffsCodeOfAFlippedBitChangesOneParityOfEachPair)
+{
+    const Sector clean = Lcg(21);
+    Sector flipped = clean;
+    flipped[0x5A] ^= 0x08;
+    const Spare before = YaffsSpare(clean.data(), clean.data());
+    const Spare after = YaffsSpare(flipped.data(), clean.data());
+    unsigned changed = 0;
+    for (unsigned i = 8; i < 11; ++i)
+        changed += std::popcount(static_cast<unsigned>(before[i] ^ after[i]));
+    EXPECT_EQ(changed, 11u) << "8 line and 3 column parities";
+    for (unsigned i = 11; i < 14; ++i)
+        EXPECT_EQ(before[i], after[i]);
+}
+
+// Words built from the Lcg bytes, high byte first: word i = d[2i] << 8 | d[2i + 1].
+TEST(EccGen, Imi6bCodesTheOddAndEvenBitStreamsOfTheWords)
+{
+    const struct {
+        uint32_t seed;
+        std::array<unsigned char, 6> codes;
+    } cases[] = {
+        {3, {0x3F, 0xCF, 0x0F, 0x00, 0xCC, 0x0F}},
+        {2026, {0x30, 0xFF, 0x33, 0x3F, 0x3F, 0xC3}},
+    };
+    for (const auto& c : cases) {
+        const Sector d = Lcg(c.seed);
+        std::vector<uint16_t> words(256);
+        for (unsigned i = 0; i < 256; ++i)
+            words[i] = static_cast<uint16_t>(d[2 * i] << 8 | d[2 * i + 1]);
+        Spare spare{};
+        EccGen_IMI6B(words.data(), spare.data());
+        SCOPED_TRACE(c.seed);
+        ExpectSpare(spare, c.codes);
+    }
+}
+
 } // namespace

@@ -56,6 +56,8 @@ public:
     }
     ~Probe() override { ++destroyed; }
     uint32_t AlgoTypeGet() override { return m_algoType & 0xFFFF; }
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void* operator new(size_t, void* place) { return place; }
     static void operator delete(void* p)
     {
         ++deleted;

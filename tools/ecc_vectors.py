@@ -73,3 +73,63 @@ vectors = {
 for name, d in vectors.items():
     plain = code(d)
     print(name, hexes(plain), hexes([~b & 0xFF for b in plain]), hexes(code(d, 3)))
+
+
+# The YAFFS code of a 256-byte stream, from its definition: LP(2m + 1) is the
+# parity of the bytes whose index has bit m set, LP(2m) of the others; CP as
+# above over the XOR of the stream; all stored inverted, bits 1-0 of the last
+# byte set.
+def yaffs_code(d):
+    lp = []
+    for m in range(8):
+        even = odd = 0
+        for k in range(256):
+            if k >> m & 1:
+                odd ^= parity(d[k])
+            else:
+                even ^= parity(d[k])
+        lp += [even, odd]
+    x = 0
+    for b in d:
+        x ^= b
+    cp = []
+    for c in range(3):
+        even = odd = 0
+        for j in range(8):
+            if j >> c & 1:
+                odd ^= x >> j & 1
+            else:
+                even ^= x >> j & 1
+        cp += [even, odd]
+    b0 = sum(lp[i] << i for i in range(8))
+    b1 = sum(lp[8 + i] << i for i in range(8))
+    b2 = sum(cp[i] << (2 + i) for i in range(6))
+    return [~b0 & 0xFF, ~b1 & 0xFF, (~b2 & 0xFF) | 0x03]
+
+
+def split(words):
+    odd, even = [], []
+    for w in words:
+        v = (w >> 8 | w << 8) & 0xFFFF
+        odd.append(sum((v >> (2 * n + 1) & 1) << n for n in range(8)))
+        even.append(sum((v >> (2 * n) & 1) << n for n in range(8)))
+    return odd, even
+
+
+def lcg_words(seed):
+    d = lcg_sector(seed)
+    return [d[2 * i] << 8 | d[2 * i + 1] for i in range(256)]
+
+
+print()
+print("# YAFFS spare bytes 8-13 of yaffs_ECCCalculate(a, b) and of EccGen_IMI6B(words)")
+streams = {
+    "zero_ff": ([0] * 256, [0xFF] * 256),
+    "a0_01_b255_80": ([1] + [0] * 255, [0] * 255 + [0x80]),
+    "lcg7_lcg9": (lcg_sector(7)[:256], lcg_sector(9)[:256]),
+}
+for name, (a, b) in streams.items():
+    print(name, hexes(yaffs_code(a) + yaffs_code(b)))
+for seed in (3, 2026):
+    odd, even = split(lcg_words(seed))
+    print("imi6b_lcg%d" % seed, hexes(yaffs_code(odd) + yaffs_code(even)))
