@@ -105,7 +105,62 @@ void BadBlockMgr::ReportTo(FlashProgAPI* api, uint32_t code, const char* text, c
 
 void BadBlockMgr::ReportError(uint32_t code, const char* text, std::source_location where) const
 {
-    ReportTo(m_prog_api_p, code, text, where);
+    static const char* const base_file = std::source_location::current().file_name();
+    const bool from_scheme = m_scheme_file != nullptr && std::strcmp(where.file_name(), base_file) != 0;
+    const char* file = from_scheme ? m_scheme_file : where.file_name();
+    m_prog_api_p->ErrorReport(code, static_cast<uint16_t>(where.line()), BaseName(file), text);
+}
+
+BadBlockMgr::Text::Text(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(m_text, sizeof m_text, format, args);
+    va_end(args);
+}
+
+void BadBlockMgr::PostEvent(const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    m_prog_api_p->EventLogPost(text);
+}
+
+bool BadBlockMgr::FailSocket(uint32_t dut, const char* message, uint32_t address, uint16_t value)
+{
+    if (message != nullptr)
+        m_prog_api_p->EventLogPost(message);
+    const uint8_t mask = static_cast<uint8_t>(1u << dut);
+    return m_prog_api_p->MiscompareReport(AlgorithmTypes::READ, mask, address, value) == 0;
+}
+
+void BadBlockMgr::HostBufRelease(void* buffer)
+{
+    m_prog_api_p->BufFree(buffer);
+}
+
+void BadBlockMgr::BusWidthError(std::source_location where)
+{
+    ReportError(553, "device data width specified niether 16 nor 8!?", where);
+}
+
+void BadBlockMgr::RequireLargePage(std::source_location where)
+{
+    if (m_spare_sz != 64)
+        ReportError(553, "Only Large page devices supportted by this BBM now", where);
+}
+
+void BadBlockMgr::RequireTableRoom(uint32_t room, std::source_location where)
+{
+    if (m_blk_bad_max > room)
+        ReportError(553,
+                    Text("\"BB: max allowed\" %u exceeds the %u bad blocks that the table page holds",
+                         static_cast<unsigned>(m_blk_bad_max), static_cast<unsigned>(room))
+                        .c_str(),
+                    where);
 }
 
 uint32_t BadBlockMgr::OptionalFeatureGet(const char* name, uint32_t fallback) const
@@ -122,18 +177,6 @@ bool BadBlockMgr::SFValueGetPrivate(const char* name, uint32_t* value, uint16_t 
     std::snprintf(text, sizeof text, "Missing parameter: %s", name);
     m_prog_api_p->ErrorReport(553, line, file, text);
     return false;
-}
-
-bool BadBlockMgr::FailSocket(uint32_t dut, const char* format, ...)
-{
-    char message[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
-    m_prog_api_p->EventLogPost(message);
-    const uint8_t mask = static_cast<uint8_t>(1u << dut);
-    return m_prog_api_p->MiscompareReport(AlgorithmTypes::READ, mask, 0, 1) == 0;
 }
 
 uint16_t* BadBlockMgr::MarkProgramAlloc(uint32_t codes)
@@ -268,7 +311,7 @@ void BadBlockMgr::TranslateSkipping(uint32_t logical, uint32_t* phys, uint32_t s
     }
     for (uint32_t dut = 0; dut < 4; ++dut)
         if (phys[dut] >= m_dev_blocks && (all_duts || (ActiveDUTMaskGet() >> dut & 1) != 0))
-            ReportTo(m_prog_api_p, 40, "", where);
+            ReportError(40, "", where);
 }
 
 void BadBlockMgr::BlockNumTranslate_Skip(uint32_t logical, uint32_t* phys, uint32_t start)
@@ -400,7 +443,7 @@ bool BadBlockMgr::BadBlocksReadNotify()
     bool stop = false;
     for (uint32_t dut = 0; dut < 4; ++dut) {
         char message[80];
-        if (FirstFailure(dut, message, sizeof message) != nullptr && FailSocket(dut, "%s", message))
+        if (FirstFailure(dut, message, sizeof message) != nullptr && FailSocket(dut, message))
             stop = true;
     }
     return stop;

@@ -3,7 +3,9 @@
 // BadBlockMgr, directly or through another scheme, overrides what differs and
 // inherits the rest. The base keeps the geometry, the four per-socket
 // bad-block lists, the default page supply, the shared skip translation, the
-// byte-order services, and the registry that builds a scheme from its ID.
+// byte-order services, the host services every scheme uses (error reports,
+// event-log lines, socket failures, host buffers, setting checks), and the
+// registry that builds a scheme from its ID.
 #pragma once
 
 #include <cstdint>
@@ -170,11 +172,16 @@ public:
     static bool AnswerQuery(const BB_SCHEME_IDENTITY& scheme, BB_SUPPORT_QUERY_E question, void** answer);
 
     // What every scheme's Construct does: the object in the pool, built from
-    // the record with the scheme's own mark offset.
+    // the record with the scheme's own mark offset. The call site names the
+    // scheme's own source file, which its error reports then carry wherever
+    // in its bases they are raised.
     template <class Scheme>
-    static BadBlockMgr* ConstructScheme(const BB_SCHEME_PARAMS* params, uint32_t bbmark_offset)
+    static BadBlockMgr* ConstructScheme(const BB_SCHEME_PARAMS* params, uint32_t bbmark_offset,
+                                        std::source_location where = std::source_location::current())
     {
-        return new (ALIGNED_BUF) Scheme(*params, bbmark_offset);
+        BadBlockMgr* scheme = new (ALIGNED_BUF) Scheme(*params, bbmark_offset);
+        scheme->m_scheme_file = where.file_name();
+        return scheme;
     }
 
 protected:
@@ -185,7 +192,18 @@ protected:
     // An optional special feature: its value, or fallback when it is absent.
     uint32_t OptionalFeatureGet(const char* name, uint32_t fallback = 0) const;
 
-    // Error report through the host with the calling file's name and line.
+    // A formatted text for an error report or an event-log line.
+    class Text {
+    public:
+        explicit Text(const char* format, ...) __attribute__((format(printf, 2, 3)));
+        const char* c_str() const { return m_text; }
+
+    private:
+        char m_text[256];
+    };
+
+    // Error report through the host with the reporting line and the scheme's
+    // own source file name (the base's own reports name the base's file).
     void ReportError(uint32_t code, const char* text,
                      std::source_location where = std::source_location::current()) const;
 
@@ -195,9 +213,29 @@ protected:
     void TranslateSkipping(uint32_t logical, uint32_t* phys, uint32_t start, bool all_duts,
                            std::source_location where = std::source_location::current());
 
-    // Fails one socket: posts the message to the event log and reports DUT
-    // dut (0 to 3) to the host. Answers true when the host asks to stop.
-    bool FailSocket(uint32_t dut, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Posts one formatted line to the event log.
+    void PostEvent(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Fails one socket: posts the message (none when null) to the event log
+    // and reports DUT dut (0 to 3) to the host with the given address and
+    // value. Answers true when the host asks to stop.
+    bool FailSocket(uint32_t dut, const char* message, uint32_t address = 0, uint16_t value = 1);
+
+    // Gives a host buffer back and clears the pointer.
+    template <class T>
+    void HostBufFree(T*& buffer)
+    {
+        if (buffer)
+            HostBufRelease(buffer);
+        buffer = nullptr;
+    }
+
+    // Error 553 for a bus width that the scheme does not serve.
+    void BusWidthError(std::source_location where = std::source_location::current());
+    // Error 553 unless the spare area is 64 words.
+    void RequireLargePage(std::source_location where = std::source_location::current());
+    // Error 553 when a socket with the most allowed bad blocks would not fit
+    // a table page with room for `room` entries.
+    void RequireTableRoom(uint32_t room, std::source_location where = std::source_location::current());
 
     // A special-mark program of `codes` codes from the host, all SPMARK_SKIP;
     // null when the host has no memory.
@@ -234,11 +272,14 @@ protected:
     uint32_t m_post_count = 0;
 
 private:
+    void HostBufRelease(void* buffer);
     static void ReportTo(FlashProgAPI* api, uint32_t code, const char* text, const std::source_location& where);
     uint32_t CountListed(uint32_t dut, uint32_t first, uint32_t last) const;
     void ClearLists();
     const char* FirstFailure(uint32_t dut, char* message, std::size_t size);
 
+    // The constructing scheme's source file (null: report each caller's own file).
+    const char* m_scheme_file = nullptr;
     // Entries allocated per list, fixed when Initialize makes the lists.
     uint32_t m_list_capacity = 0;
 

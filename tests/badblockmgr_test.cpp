@@ -337,11 +337,20 @@ TEST_F(SchemeBase, FailSocketPostsTheMessageThenReportsTheDut)
 {
     MakeInitialized();
     host.miscompare_answer = 0;
-    EXPECT_TRUE(scheme->FailSocket(2, "Not enough blocks in partition %d on DUT%d \n", 1, 3));
+    EXPECT_TRUE(scheme->FailSocket(2, "Not enough blocks in partition 1 on DUT3 \n"));
     EXPECT_THAT(host.event_log, ElementsAre("Not enough blocks in partition 1 on DUT3 \n"));
     EXPECT_THAT(host.miscompares, ElementsAre(Miscompare{AlgorithmTypes::READ, 0x4, 0, 1}));
     host.miscompare_answer = 1;
     EXPECT_FALSE(scheme->FailSocket(0, "x"));
+}
+
+TEST_F(SchemeBase, FailSocketWithoutMessageReportsTheGivenAddressAndValue)
+{
+    MakeInitialized();
+    host.miscompare_answer = 0;
+    EXPECT_TRUE(scheme->FailSocket(1, nullptr, 0x5800, 0));
+    EXPECT_TRUE(host.event_log.empty());
+    EXPECT_THAT(host.miscompares, ElementsAre(Miscompare{AlgorithmTypes::READ, 0x2, 0x5800, 0}));
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,28 @@ uint32_t GoodFromTop(const std::set<uint32_t>& bad, uint32_t k, uint32_t blocks 
 
 class SkipJobs : public SkipJob {
 protected:
+    // With a device blocks offset the Brondel schemes write no table: the
+    // first offset + 1 good blocks of each socket stay erased and image
+    // block L lands on the (L + offset + 1)-th good block.
+    void OffsetBrondelJob(uint32_t id)
+    {
+        job.Start(id, {{"device blocks offset", 3}});
+        // 64 blocks less the offset, its own block and the 4 allowed bad ones.
+        ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), 56u);
+        EXPECT_EQ(job.Program(0, 56).result, 0);
+        EXPECT_EQ(job.Verify(0, 56).result, 0);
+        EXPECT_TRUE(Clean());
+        for (unsigned dut = 1; dut <= 4; dut++) {
+            SCOPED_TRACE("DUT" + std::to_string(dut));
+            const std::set<uint32_t>& bad = kSkipJobBad[dut - 1];
+            for (uint32_t k = 0; k < 4; k++)
+                EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(OpsJob::SkipPlace(k, bad), 0)) << "good block " << k;
+            for (uint32_t logical = 0; logical < 56; logical++)
+                ASSERT_EQ(job.PartPage(dut, OpsJob::SkipPlace(logical + 4, bad), 1), job.ImagePage(logical, 1))
+                    << "logical " << logical;
+        }
+    }
+
     // A Brondel job with offset 0: the table page, whose count fills the
     // bytes from 16 up to the first entry, on every page of each socket's
     // first good block, and image block L on its (L + 1)-th good block.
@@ -62,6 +84,19 @@ TEST_P(SkipJobs, Mode4WritesEachSocketsTablePageIntoItsFirstGoodBlock)
 TEST_P(SkipJobs, Mode5WritesEachSocketsTablePageIntoItsFirstGoodBlock)
 {
     BrondelJob(72, "NAND002GMODE5", 20);
+}
+
+// With a device blocks offset the Brondel schemes write no table: the first
+// offset + 1 good blocks of each socket stay erased and image block L lands
+// on the (L + offset + 1)-th good block.
+TEST_P(SkipJobs, Mode4WithAnOffsetKeepsItsFirstGoodBlocksFreeOfImageData)
+{
+    OffsetBrondelJob(53);
+}
+
+TEST_P(SkipJobs, Mode5WithAnOffsetKeepsItsFirstGoodBlocksFreeOfImageData)
+{
+    OffsetBrondelJob(72);
 }
 
 TEST_P(SkipJobs, DpsBlocksLandOnTheLastGoodBlocksWithTheirPageZeroPatched)
@@ -145,19 +180,6 @@ TEST_P(SkipJobs, FileSystemStyleReplacesBadBlocksAndWritesTheMap)
 INSTANTIATE_TEST_SUITE_P(Paths, SkipJobs, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
                          [](const auto& info) { return PathName(info.param); });
 
-// The test part with 16 pages per block, so that a block has a page 15.
-NandRecords SixteenPages()
-{
-    NandRecords r = NandRecords::LargePage8();
-    r.params.PagesPerBlock = 16;
-    r.geometry.pagesPerBlock = 16;
-    const uint32_t bytes = 16 * (2048 + 64);
-    r.sectors.clear();
-    for (uint32_t i = 0; i < r.params.ImageBlocks; i++)
-        r.sectors.push_back(DEVSECTORS::Make(i * bytes, i * bytes + bytes - 1));
-    return r;
-}
-
 // CRC-32/MPEG-2, one bit at a time.
 uint32_t Mpeg2Crc(const uint8_t* data, size_t length)
 {
@@ -172,7 +194,8 @@ class QuillonJob : public ::testing::TestWithParam<OpsPath> {};
 
 TEST_P(QuillonJob, WritesEachSocketsTablePageIntoPage15OfImageBlock0)
 {
-    OpsJob job(GetParam(), SixteenPages());
+    // 16 pages per block, so that a block has a page 15.
+    OpsJob job(GetParam(), NandRecords::Sized(64, 16));
     for (unsigned dut = 1; dut <= 4; dut++)
         for (uint32_t b : kSkipJobBad[dut - 1])
             job.rig.FactoryBad(dut, b);

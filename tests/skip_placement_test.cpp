@@ -29,7 +29,7 @@ namespace {
 struct SkipLike {
     const char* name;
     BadBlockMgr* (*construct)(BadBlockMgr::BB_SCHEME_PARAMS*);
-    const char* file;  // that reports error 40
+    const char* file;  // the scheme's own, that its error 40 names
     const char* dtor;
 };
 
@@ -106,26 +106,28 @@ TEST_P(SkipLikePlacement, DestructorWritesItsClassLineThenTheBaseLineAndGivesBac
 INSTANTIATE_TEST_SUITE_P(
     Schemes, SkipLikePlacement,
     ::testing::Values(SkipLike{"Skip", &BBMgr_Skip::Construct, "BBMgr_Skip.cpp", "BBMgr_Skip: dtor\n"},
-                      SkipLike{"Marrowin", &BBMgr_Marrowin_Nav_Skip::Construct, "SkipPlacement.cpp",
+                      SkipLike{"Marrowin", &BBMgr_Marrowin_Nav_Skip::Construct, "BBMgr_Marrowin_Nav_Skip.cpp",
                                "BBMgr_Marrowin_Nav_Skip: dtor\n"},
-                      SkipLike{"Delcastre", &BBMgr_Delcastre_Nav_Skip::Construct, "SkipPlacement.cpp",
+                      SkipLike{"Delcastre", &BBMgr_Delcastre_Nav_Skip::Construct, "BBMgr_Delcastre_Nav_Skip.cpp",
                                "BBMgr_Delcastre_Nav_Skip: dtor\n"},
-                      SkipLike{"EMP", &BBMgr_EMP_ROVI2V::Construct, "SkipPlacement.cpp", "BBMgr_EMP_ROVI2V:\tdtor\n"},
-                      SkipLike{"Monahans", &BBMgr_Skip_Monahans_ECC::Construct, "SkipPlacement.cpp",
+                      SkipLike{"EMP", &BBMgr_EMP_ROVI2V::Construct, "BBMgr_EMP_ROVI2V.cpp",
+                               "BBMgr_EMP_ROVI2V:\tdtor\n"},
+                      SkipLike{"Monahans", &BBMgr_Skip_Monahans_ECC::Construct, "BBMgr_Skip_Monahans_ECC.cpp",
                                "BBMgr_Skip_Monahans_ECC: dtor\n"},
-                      SkipLike{"BBMark", &BBMgr_Skip_BBMark::Construct, "SkipPlacement.cpp",
+                      SkipLike{"BBMark", &BBMgr_Skip_BBMark::Construct, "BBMgr_Skip_BBMark.cpp",
                                "BBMgr_Skip_BBMark: dtor\n"},
-                      SkipLike{"RGB", &BBMgr_Skip_RGB::Construct, "SkipPlacement.cpp", "BBMgr_Skip_RGB: dtor\n"},
-                      SkipLike{"PRA", &BBMgr_Skip_PRA::Construct, "SkipPlacement.cpp", "BBMgr_Skip_PRA: dtor\n"},
-                      SkipLike{"Ketterby", &BBMgr_Skip_Ketterby::Construct, "SkipPlacement.cpp",
+                      SkipLike{"RGB", &BBMgr_Skip_RGB::Construct, "BBMgr_Skip_RGB.cpp", "BBMgr_Skip_RGB: dtor\n"},
+                      SkipLike{"PRA", &BBMgr_Skip_PRA::Construct, "BBMgr_Skip_PrivateArea.cpp",
+                               "BBMgr_Skip_PRA: dtor\n"},
+                      SkipLike{"Ketterby", &BBMgr_Skip_Ketterby::Construct, "BBMgr_Skip_Ketterby.cpp",
                                "BBMgr_Skip_Ketterby: dtor\n"},
-                      SkipLike{"Quillon", &BBMgr_Skip_Quillon::Construct, "SkipPlacement.cpp",
+                      SkipLike{"Quillon", &BBMgr_Skip_Quillon::Construct, "BBMgr_Skip_Quillon.cpp",
                                "BBMgr_Skip_Quillon: dtor\n"},
-                      SkipLike{"MLC", &BBMgr_Skip_MLC::Construct, "SkipPlacement.cpp", "BBMgr_Skip_MLC: dtor\n"},
-                      SkipLike{"MLC2", &BBMgr_Skip_MLC2::Construct, "SkipPlacement.cpp", "BBMgr_Skip_MLC2: dtor\n"},
-                      SkipLike{"MLC3", &BBMgr_Skip_MLC3::Construct, "SkipPlacement.cpp", "BBMgr_Skip_MLC3: dtor\n"},
-                      SkipLike{"MLC4", &BBMgr_Skip_MLC4::Construct, "SkipPlacement.cpp", "BBMgr_Skip_MLC4: dtor\n"},
-                      SkipLike{"MLC5", &BBMgr_Skip_MLC5::Construct, "SkipPlacement.cpp", "BBMgr_Skip_MLC5: dtor\n"}),
+                      SkipLike{"MLC", &BBMgr_Skip_MLC::Construct, "BBMgr_Skip_MLC.cpp", "BBMgr_Skip_MLC: dtor\n"},
+                      SkipLike{"MLC2", &BBMgr_Skip_MLC2::Construct, "BBMgr_Skip_MLC2.cpp", "BBMgr_Skip_MLC2: dtor\n"},
+                      SkipLike{"MLC3", &BBMgr_Skip_MLC3::Construct, "BBMgr_Skip_MLC3.cpp", "BBMgr_Skip_MLC3: dtor\n"},
+                      SkipLike{"MLC4", &BBMgr_Skip_MLC4::Construct, "BBMgr_Skip_MLC4.cpp", "BBMgr_Skip_MLC4: dtor\n"},
+                      SkipLike{"MLC5", &BBMgr_Skip_MLC5::Construct, "BBMgr_Skip_MLC5.cpp", "BBMgr_Skip_MLC5: dtor\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -40,9 +40,9 @@ bool BBMgr_EMP_ROVI2V::BadBlocksReadNotify()
             const uint32_t block = m_bad_blk_list[d][i].block;
             if (block > 1)
                 continue;
-            PostEvent(block == 0 ? "\tMBBS block of DUT%d\tis bad\n" : "\tIFBS block of DUT%d\tis bad\n",
-                      static_cast<int>(d + 1));
-            if (FailDut(d, 0, 0))
+            const Text message(block == 0 ? "\tMBBS block of DUT%d\tis bad\n" : "\tIFBS block of DUT%d\tis bad\n",
+                               static_cast<int>(d + 1));
+            if (FailSocket(d, message.c_str(), 0, 0))
                 stop = true;
         }
     return stop;

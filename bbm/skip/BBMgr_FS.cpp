@@ -98,8 +98,8 @@ bool BBMgrFS::BMPBufferGenerate()
         const uint32_t listed = m_bad_blk_listed[d];
         for (uint32_t i = 0; i < listed; ++i)
             if (list[i].block == 0) {
-                PostEvent("Block 0 for map table is bad on DUT%d.", static_cast<int>(d + 1));
-                if (FailDut(d, 0, 0))
+                const Text message("Block 0 for map table is bad on DUT%d.", static_cast<int>(d + 1));
+                if (FailSocket(d, message.c_str(), 0, 0))
                     stop = true;
                 break;
             }

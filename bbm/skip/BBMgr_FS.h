@@ -4,11 +4,11 @@
 // after the image's own first eight bytes.
 #pragma once
 
-#include "bbm/skip/SchemeServices.h"
+#include "bbm/BadBlockMgr.h"
 
-class BBMgrFS : public SchemeServices {
+class BBMgrFS : public BadBlockMgr {
 public:
-    using SchemeServices::SchemeServices;
+    using BadBlockMgr::BadBlockMgr;
     static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
     static bool QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer);
     void Initialize() override;

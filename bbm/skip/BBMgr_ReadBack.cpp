@@ -1,7 +1,6 @@
 #include "bbm/skip/BBMgr_ReadBack.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "include/ProgAPI.h"
@@ -26,9 +25,7 @@ BBMgr_ReadBack::BBMgr_ReadBack(const BB_SCHEME_PARAMS& params, uint32_t bbmark_o
 BBMgr_ReadBack::~BBMgr_ReadBack()
 {
     dbgprintf("BBMgr_ReadBack: dtor\n");
-    if (m_pSpecialBBmark != nullptr)
-        m_prog_api_p->BufFree(m_pSpecialBBmark);
-    m_pSpecialBBmark = nullptr;
+    HostBufFree(m_pSpecialBBmark);
 }
 
 void BBMgr_ReadBack::Initialize()
@@ -99,10 +96,7 @@ void BBMgr_ReadBack::MarkProgramBuild(uint32_t style)
     m_pSpecialBBmark[location] = uint16_t(style);
     std::fill(m_pSpecialBBmark + location + 1, m_pSpecialBBmark + m_spare_sz + 1, uint16_t{SPMARK_END});
     m_bDefaultMarkStyle = false;
-    char line[96];
-    std::snprintf(line, sizeof line, "BB mark located at #%uth of spare area, style is 0x%X\n", unsigned(location),
-                  unsigned(style));
-    m_prog_api_p->EventLogPost(line);
+    PostEvent("BB mark located at #%uth of spare area, style is 0x%X\n", unsigned(location), unsigned(style));
 }
 
 void BBMgr_ReadBack::SummaryPost()
@@ -117,21 +111,15 @@ void BBMgr_ReadBack::SummaryPost()
     }
     const int first = int(m_ReadStartBlock);
     const int last = int(m_ReadStartBlock + m_ReadBlockCount) - 1;
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "Only blocks #%dth ~ #%dth of the chip will be read and other location of the image file is "
-                  "meaningless\n",
-                  first, last);
-    m_prog_api_p->EventLogPost(line);
+    PostEvent("Only blocks #%dth ~ #%dth of the chip will be read and other location of the image file is "
+              "meaningless\n",
+              first, last);
     if (m_bMoveReadBlocks)
-        std::snprintf(line, sizeof line,
-                      "#%dth ~ #%dth blocks of the chip will located from 0th ~ #%dth blocks of the image file.\n",
-                      first, last, int(m_ReadBlockCount) - 1);
+        PostEvent("#%dth ~ #%dth blocks of the chip will located from 0th ~ #%dth blocks of the image file.\n", first,
+                  last, int(m_ReadBlockCount) - 1);
     else
-        std::snprintf(line, sizeof line,
-                      "#%dth ~ #%dth blocks of the chip will located at the same location of the image file.\n", first,
-                      last);
-    m_prog_api_p->EventLogPost(line);
+        PostEvent("#%dth ~ #%dth blocks of the chip will located at the same location of the image file.\n", first,
+                  last);
     m_prog_api_p->EventLogPost(
         "\nPlease Note that this BBM may automatically adjust some parameters if you settings had been over "
         "range!\n");

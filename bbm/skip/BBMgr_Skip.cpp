@@ -7,12 +7,6 @@ BadBlockMgr* BBMgr_Skip::Construct(BB_SCHEME_PARAMS* params)
     return ConstructScheme<BBMgr_Skip>(params, 0);
 }
 
-// The skip translation, with its error 40 reported from this scheme's file.
-void BBMgr_Skip::BlockNumTranslate(uint32_t logical, uint32_t* phys, uint32_t start)
-{
-    TranslateSkipping(logical, phys, start, true);
-}
-
 BBMgr_Skip::~BBMgr_Skip()
 {
     dbgprintf("BBMgr_Skip: dtor\n");

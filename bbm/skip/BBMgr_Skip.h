@@ -10,6 +10,4 @@ public:
     static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
     static bool QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer);
     ~BBMgr_Skip() override;
-    using SkipPlacement::BlockNumTranslate;
-    void BlockNumTranslate(uint32_t logical, uint32_t* phys, uint32_t start) override;
 };

@@ -73,7 +73,7 @@ void BBMgr_Skip_Quillon::MapBlocks()
             if (m_bad_blk_list[d][i].block >= 4 || ++early <= 2)
                 continue;
             // The host's answer does not stop the power-up here.
-            FailSocket(d, "Too many early bad blocks on Skt%d", static_cast<int>(SocketNumChange(d + 1)));
+            FailSocket(d, Text("Too many early bad blocks on Skt%d", static_cast<int>(SocketNumChange(d + 1))).c_str());
         }
         m_dwTableCount[d] = m_bad_blk_listed[d];
     }

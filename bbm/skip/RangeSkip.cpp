@@ -17,7 +17,7 @@ int RangeSkip::ReportBadBlock(uint16_t dut_mask, uint32_t block)
         dbgprintf("%s::ReportBadBlock() ERROR:  badblk#%d found within the block#%d~#%d is not allowed\n",
                   ClassName(), static_cast<int>(block), static_cast<int>(m_dwForbidStart),
                   static_cast<int>(m_dwForbidStart + m_dwForbidCount - 1));
-        if (FailDut(d, (block << 12) + 0x800, 0))
+        if (FailSocket(d, nullptr, (block << 12) + 0x800, 0))
             stop = true;
     }
     return stop ? 1 : 0;

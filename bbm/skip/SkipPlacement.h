@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "bbm/skip/SchemeServices.h"
+#include "bbm/BadBlockMgr.h"
 
-class SkipPlacement : public SchemeServices {
+class SkipPlacement : public BadBlockMgr {
 public:
-    using SchemeServices::SchemeServices;
+    using BadBlockMgr::BadBlockMgr;
 
     // The translation from block 0.
     void BlockNumTranslate(uint32_t logical, uint32_t* phys) override;

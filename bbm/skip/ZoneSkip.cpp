@@ -44,8 +44,9 @@ bool ZoneSkip::BadBlocksReadNotify()
                     ++count;
             if (count <= ZoneBadMax())
                 continue;
-            if (FailSocket(d, "Too many bad blocks in DUT%d (Zone %d: %d blks)", static_cast<int>(d + 1),
-                           static_cast<int>(zone), static_cast<int>(count)))
+            const Text message("Too many bad blocks in DUT%d (Zone %d: %d blks)", static_cast<int>(d + 1),
+                               static_cast<int>(zone), static_cast<int>(count));
+            if (FailSocket(d, message.c_str()))
                 stop = true;
             break;
         }

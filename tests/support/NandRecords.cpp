@@ -24,6 +24,20 @@ DevParmsFields NandRecords::Base8()
     return f;
 }
 
+void NandRecords::Resize(uint32_t blocks, uint32_t pagesPerBlock, uint32_t mainBytes, uint32_t spareBytes)
+{
+    params.DevBlocks = blocks;
+    params.ImageBlocks = blocks;
+    params.PagesPerBlock = pagesPerBlock;
+    params.MainBytesPerPage = mainBytes;
+    params.SpareBytesPerPage = spareBytes;
+    BuildSectors();
+    geometry.blocks = blocks;
+    geometry.pagesPerBlock = pagesPerBlock;
+    geometry.mainBytes = mainBytes;
+    geometry.spareBytes = spareBytes;
+}
+
 void NandRecords::BuildSectors()
 {
     const uint32_t words = params.PagesPerBlock * (params.MainBytesPerPage + params.SpareBytesPerPage);
@@ -38,12 +52,7 @@ NandRecords NandRecords::LargePage8(const DevParmsFields& fields)
     NandRecords r{};
     r.parms = DEVPARMS::Make(fields);
     r.params = StdNandParamsPins{};
-    r.params.DevBlocks = 64;
-    r.params.ImageBlocks = 64;
-    r.params.PagesPerBlock = 4;
     r.params.BlkBadMax = 4;
-    r.params.MainBytesPerPage = 2048;
-    r.params.SpareBytesPerPage = 64;
     r.params.AleStyle = 3;
     r.params.ReadTimeout = 30;
     r.params.ResetTimeout = 500;
@@ -53,10 +62,8 @@ NandRecords NandRecords::LargePage8(const DevParmsFields& fields)
     r.params.PinCLE = PIN_A4;
     r.params.PinCE = PIN_DUT_CE;
     r.params.PinSE = PIN_A9;
-    r.BuildSectors();
     r.geometry = sim::NandGeometry::NAND02GW3B();
-    r.geometry.blocks = 64;
-    r.geometry.pagesPerBlock = 4;
+    r.Resize(64, 4, 2048, 64);
     return r;
 }
 
@@ -84,13 +91,9 @@ NandRecords NandRecords::SmallPage16()
     f.nandFlagsA = 0;
     f.nandFlagsB = 0;
     NandRecords r = LargePage8(f);
-    r.params.DevBlocks = 32;
-    r.params.ImageBlocks = 32;
-    r.params.MainBytesPerPage = 256;
-    r.params.SpareBytesPerPage = 8;
+    r.Resize(32, 4, 256, 8);
     r.params.AleStyle = 1;
-    r.BuildSectors();
-    r.geometry.blocks = 32;
+    // The part counts bytes, the record bus words.
     r.geometry.mainBytes = 512;
     r.geometry.spareBytes = 16;
     r.geometry.busWidth = 16;
@@ -98,6 +101,15 @@ NandRecords NandRecords::SmallPage16()
     r.geometry.rowCycles = 3;
     r.geometry.smallPage = true;
     r.geometry.id = {0x20, 0x5D};
+    return r;
+}
+
+NandRecords NandRecords::Sized(uint32_t blocks, uint32_t pagesPerBlock, uint32_t mainBytes, uint32_t spareBytes)
+{
+    DevParmsFields f = Base8();
+    f.numSectors = blocks;
+    NandRecords r = LargePage8(f);
+    r.Resize(blocks, pagesPerBlock, mainBytes, spareBytes);
     return r;
 }
 

@@ -39,10 +39,17 @@ struct NandRecords {
     static NandRecords SmallPage16();
     // As LargePage8 with two OTP pages after the main array.
     static NandRecords WithOtp();
+    // As LargePage8 with another number of blocks (all in the image), pages
+    // per block and page size.
+    static NandRecords Sized(uint32_t blocks, uint32_t pagesPerBlock, uint32_t mainBytes = 2048,
+                             uint32_t spareBytes = 64);
 
     // The parameter fields of LargePage8.
     static DevParmsFields Base8();
 
 private:
+    // Blocks (all in the image), pages per block and page size of both the
+    // record and the part; the sectors follow.
+    void Resize(uint32_t blocks, uint32_t pagesPerBlock, uint32_t mainBytes, uint32_t spareBytes);
     void BuildSectors();
 };
