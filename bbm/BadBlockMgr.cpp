@@ -296,19 +296,24 @@ uint32_t BadBlockMgr::CountListed(uint32_t dut, uint32_t first, uint32_t last) c
     return count;
 }
 
+uint32_t BadBlockMgr::SkipFrom(uint32_t dut, uint32_t logical, uint32_t start) const
+{
+    uint32_t place = logical;
+    uint32_t from = start;
+    uint32_t count;
+    do {
+        count = CountListed(dut, from, place);
+        from = place + 1;
+        place += count;
+    } while (count != 0);
+    return place;
+}
+
 void BadBlockMgr::TranslateSkipping(uint32_t logical, uint32_t* phys, uint32_t start, bool all_duts,
                                     std::source_location where)
 {
-    for (uint32_t dut = 0; dut < 4; ++dut) {
-        phys[dut] = logical;
-        uint32_t from = start;
-        uint32_t count;
-        do {
-            count = CountListed(dut, from, phys[dut]);
-            from = phys[dut] + 1;
-            phys[dut] += count;
-        } while (count != 0);
-    }
+    for (uint32_t dut = 0; dut < 4; ++dut)
+        phys[dut] = SkipFrom(dut, logical, start);
     for (uint32_t dut = 0; dut < 4; ++dut)
         if (phys[dut] >= m_dev_blocks && (all_duts || (ActiveDUTMaskGet() >> dut & 1) != 0))
             ReportError(40, "", where);

@@ -212,6 +212,11 @@ protected:
     // device end is error 40 on the active DUTs, or on all with `all_duts`.
     void TranslateSkipping(uint32_t logical, uint32_t* phys, uint32_t start, bool all_duts,
                            std::source_location where = std::source_location::current());
+    // DUT d's listed bad blocks from first to last, both included.
+    uint32_t CountListed(uint32_t dut, uint32_t first, uint32_t last) const;
+    // `logical` moved past DUT d's listed bad blocks from `start` on, without
+    // the device-end check.
+    uint32_t SkipFrom(uint32_t dut, uint32_t logical, uint32_t start) const;
 
     // Posts one formatted line to the event log.
     void PostEvent(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -274,7 +279,6 @@ protected:
 private:
     void HostBufRelease(void* buffer);
     static void ReportTo(FlashProgAPI* api, uint32_t code, const char* text, const std::source_location& where);
-    uint32_t CountListed(uint32_t dut, uint32_t first, uint32_t last) const;
     void ClearLists();
     const char* FirstFailure(uint32_t dut, char* message, std::size_t size);
 

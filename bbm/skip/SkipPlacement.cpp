@@ -20,20 +20,3 @@ void SkipPlacement::BlockNumTranslate(uint32_t logical, uint32_t* phys, uint32_t
 {
     TranslateSkipping(logical, phys, start, true);
 }
-
-uint32_t SkipPlacement::SkipFrom(unsigned dut, uint32_t logical, uint32_t start) const
-{
-    const BB_LIST_ENTRY* list = m_bad_blk_list[dut].get();
-    uint32_t place = logical;
-    uint32_t from = start;
-    for (;;) {
-        uint32_t met = 0;
-        for (uint32_t i = 0; i < m_bad_blk_listed[dut]; ++i)
-            if (list[i].block >= from && list[i].block <= place)
-                ++met;
-        if (met == 0)
-            return place;
-        from = place + 1;
-        place += met;
-    }
-}

@@ -20,9 +20,4 @@ public:
     // each listed bad block from `start` on that it meets. Error 40 when a
     // place reaches the device end on any DUT, active or not.
     virtual void BlockNumTranslate(uint32_t logical, uint32_t* phys, uint32_t start);
-
-protected:
-    // `logical` moved past DUT d's listed bad blocks from `start` on, without
-    // the device-end check.
-    uint32_t SkipFrom(unsigned dut, uint32_t logical, uint32_t start) const;
 };

@@ -38,10 +38,7 @@ bool ZoneSkip::BadBlocksReadNotify()
     bool stop = false;
     for (unsigned d = 0; d < 4; ++d)
         for (uint32_t zone = 0; zone < m_wZones; ++zone) {
-            uint32_t count = 0;
-            for (uint32_t i = 0; i < m_bad_blk_listed[d]; ++i)
-                if (m_bad_blk_list[d][i].block / kZoneBlocks == zone)
-                    ++count;
+            const uint32_t count = CountListed(d, zone * kZoneBlocks, (zone + 1) * kZoneBlocks - 1);
             if (count <= ZoneBadMax())
                 continue;
             const Text message("Too many bad blocks in DUT%d (Zone %d: %d blks)", static_cast<int>(d + 1),
