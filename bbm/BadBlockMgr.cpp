@@ -237,17 +237,23 @@ void BadBlockMgr::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, 
         ReportError(40, "");
         return;
     }
-    // A page before the window's start, which callers never ask for, is
-    // refused as one past its end is.
+    std::fill_n(data, 4, WindowPage(block, page, info));
+}
+
+// A page before the window's start, which callers never ask for, is refused
+// as one past its end is.
+unsigned char* BadBlockMgr::WindowPage(uint32_t block, uint32_t page, const ImagePageInfo& info,
+                                       std::source_location where) const
+{
+    const uint64_t offset = (uint64_t{block} * m_pages_per_block + page) * m_page_sz_bytes;
     const uint64_t in_window = offset - info.imageOffset;
     const uint64_t window_bytes =
         info.lastValid >= info.bufferStart ? static_cast<uint64_t>(info.lastValid - info.bufferStart) + 1 : 0;
     if (offset < info.imageOffset || in_window + m_page_sz_bytes > window_bytes) {
-        ReportError(40, "");
-        return;
+        ReportError(40, "", where);
+        return nullptr;
     }
-    unsigned char* p = info.bufferStart + in_window;
-    std::fill_n(data, 4, p);
+    return info.bufferStart + in_window;
 }
 
 void BadBlockMgr::PageDataGetRead(uint32_t block, uint32_t page, unsigned char*& data, ImagePageInfo& info)

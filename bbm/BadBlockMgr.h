@@ -242,6 +242,11 @@ protected:
     // a table page with room for `room` entries.
     void RequireTableRoom(uint32_t room, std::source_location where = std::source_location::current());
 
+    // Where image page `page` of block `block` lies in the host window;
+    // error 40 when the window does not hold the whole page.
+    unsigned char* WindowPage(uint32_t block, uint32_t page, const ImagePageInfo& info,
+                              std::source_location where = std::source_location::current()) const;
+
     // A special-mark program of `codes` codes from the host, all SPMARK_SKIP;
     // null when the host has no memory.
     uint16_t* MarkProgramAlloc(uint32_t codes);

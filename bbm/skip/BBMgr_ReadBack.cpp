@@ -161,11 +161,7 @@ void BBMgr_ReadBack::BlockNumTranslate(uint32_t n, uint32_t* phys)
 // that the image block is read from.
 void BBMgr_ReadBack::PageDataGetRead(uint32_t n, uint32_t page, unsigned char*& data, ImagePageInfo& info)
 {
-    const uint64_t offset = (uint64_t{n} * m_pages_per_block + page) * m_page_sz_bytes;
-    if (offset < info.imageOffset ||
-        offset - info.imageOffset + m_page_sz_bytes - 1 > uint64_t(info.lastValid - info.bufferStart))
-        ReportError(40, "");
-    data = info.bufferStart + (offset - info.imageOffset);
+    data = WindowPage(n, page, info);
 
     if (!m_bMoveReadBlocks && (n < m_ReadStartBlock || n >= m_ReadStartBlock + m_ReadBlockCount)) {
         if (page == 0)
