@@ -78,11 +78,8 @@ void BBMgr_Skip_DPS::BlockNumTranslate(uint32_t logical, uint32_t* phys, uint32_
         return;
     }
     const uint32_t k = blocks - logical;
-    for (unsigned d = 0; d < 4; ++d) {
-        phys[d] = m_dev_blocks - k;
-        for (uint32_t i = m_bad_blk_listed[d]; i > 0 && m_bad_blk_list[d][i - 1].block >= phys[d]; --i)
-            --phys[d];
-    }
+    for (unsigned d = 0; d < 4; ++d)
+        phys[d] = Backward(d, m_dev_blocks - k);
 }
 
 void BBMgr_Skip_DPS::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,
