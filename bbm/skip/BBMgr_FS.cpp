@@ -1,5 +1,7 @@
 #include "bbm/skip/BBMgr_FS.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "include/ByteOrder.h"
@@ -53,8 +55,10 @@ void BBMgrFS::Initialize()
     if (m_usRBAStartNo == 0)
         ReportError(553, "UBA start block is in RBA area.");
     RequireTableRoom((m_page_sz_bytes - kMapAt) / kEntryBytes);
-    const uint32_t maxBytes = m_page_sz_bytes * (m_dev_blocks - m_usRBABlkAmount) * m_pages_per_block;
-    PostEvent("Max user data size = %d bytes", static_cast<int>(maxBytes));
+    // Parts of 4 GB and more hold any image size the host can give.
+    const uint64_t userBytes = uint64_t{m_page_sz_bytes} * m_pages_per_block * (m_dev_blocks - m_usRBABlkAmount);
+    const auto maxBytes = static_cast<uint32_t>(std::min<uint64_t>(userBytes, UINT32_MAX));
+    PostEvent("Max user data size = %u bytes", static_cast<unsigned>(maxBytes));
     UserDataSizeCheck(maxBytes);
 }
 
