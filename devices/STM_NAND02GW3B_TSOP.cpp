@@ -136,7 +136,5 @@ constinit StdNandParamsPins alg_params = {
 
 TWAlgorithm* AlgoCreate()
 {
-    StdNand* algorithm =
-        StdNand::CreateObj(&_parms, _pins.data(), _sects.data(), &alg_params, 0, 0, 0, 0, 0, false);
-    return algorithm ? static_cast<TWAlgorithm*>(algorithm) : nullptr;
+    return StdNand::CreateObj(&_parms, _pins.data(), _sects.data(), &alg_params, 0, 0, 0, 0, 0, false);
 }

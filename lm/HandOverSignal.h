@@ -1,7 +1,7 @@
 // The two signals of the hand-over between the host and the module. A body
 // is the 32-bit signal number, big-endian, then (signal 3) a pointer written
-// as a big-endian integer of the pointer's size: 8 bytes on the 32-bit
-// target, wider where pointers are.
+// as a big-endian integer of the pointer's size: 8 bytes in all on the
+// 32-bit target, more where pointers are wider.
 #pragma once
 
 #include <cstddef>

@@ -312,7 +312,8 @@ void LM_Phapi::SetFPGAAccessWS(int ws)
         ExceptionThrow(kBoardTypeError, __LINE__, kFile, "unknown Controller Board type");
         return;
     }
-    const int64_t value = ws == -1 ? int64_t{theLM_Phapi.m_accessWS} : int64_t{ws};
+    // The saved setting is a 4-bit field.
+    const int value = ws == -1 ? static_cast<int>(theLM_Phapi.m_accessWS) : ws;
     if (value < 0 || value > 15) {
         ExceptionThrow(kRangeError, __LINE__, kFile, nullptr);
         return;
