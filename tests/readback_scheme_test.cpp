@@ -183,6 +183,16 @@ TEST_F(ReadBackScheme, APageOutsideTheWindowIsError40)
     EXPECT_EQ(error.text, "");
 }
 
+TEST_F(ReadBackScheme, AnEmptyWindowHoldsNoPage)
+{
+    Make();
+    window.imageOffset = 0;
+    window.lastValid = window.bufferStart - 1;
+    unsigned char* data = nullptr;
+    const ReportedError error = ErrorFrom([&] { scheme->PageDataGetRead(0, 0, data, window); });
+    EXPECT_EQ(error.code, 40u);
+}
+
 TEST_F(ReadBackScheme, MarkStyleBuildsAOneWordMarkProgram)
 {
     EXPECT_FALSE(Make().HasSpecialBBmark());

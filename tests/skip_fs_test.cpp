@@ -177,6 +177,18 @@ TEST(FileSystem, AnImageLargerThanTheUserAreaIsError41)
     }
 }
 
+// 32768 user blocks of 64 pages of 2112 bytes: more than 4 GB, so any image
+// size the host can give fits.
+TEST(FileSystem, AUserAreaOf4GBOrMoreDoesNotWrapTheLimit)
+{
+    Geometry g = FsPart();
+    g.devBlocks = 32768 + 24;
+    SchemeHarness h(g);
+    h.host.ImageSet(std::vector<uint8_t>(528));
+    SchemePtr scheme = h.Make(&BBMgrFS::Construct);
+    EXPECT_EQ(h.host.EventLog().back(), "Max user data size = 4294967295 bytes");
+}
+
 TEST(FileSystem, DestructorGivesBackItsBuffers)
 {
     SchemeHarness h(FsPart());
