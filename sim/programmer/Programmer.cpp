@@ -593,11 +593,8 @@ uint16_t Programmer::Read16(uint32_t addr)
 {
     FpgaAccess();
     const uint32_t offset = addr - kFpgaBase;
-    if (offset == kGangPort) {
-        if (m_poll.valid && m_clock.Now() < m_poll.until && !SequencerRunning())
-            return m_poll.flags;
+    if (offset == kGangPort)
         return GangRead();
-    }
     if (offset < kRegisterSpace && offset % 2 == 0)
         return RegisterRead16(offset);
     if (offset >= kRam1 && offset < kRam1 + 3 * kRamBytes && offset % 2 == 0)
@@ -730,6 +727,8 @@ void Programmer::Decode()
     m_fe.perDutCompare = Half(kCompareControl) & kCompareWithDutData;
     m_fe.linesOwned = Word(kSmSwitchMask1) || Word(kSmSwitchMask2) || Word(kSmSwitchMask3);
     m_fe.narrow = m_config.geometry.busWidth == 8;
+    m_fe.plainDataIn = !m_fe.linesOwned && !m_fe.dataPinsOnly && !m_fe.cle && !m_fe.ale && !m_fe.perDutData;
+    m_fe.plainGangRead = m_fe.active == m_fe.participating && !m_fe.perDutCompare;
     m_driverCount = 0;
     for (unsigned d = 0; d < 4; ++d)
         if (m_fe.participating & Bit(d)) {
@@ -749,10 +748,17 @@ uint16_t Programmer::BusValue(uint32_t driven) const
 
 void Programmer::GangWrite(uint16_t value)
 {
-    if (m_fe.linesOwned || SequencerRunning())
-        Diagnostic("processor gang-port cycle while the sequencer owns the lines");
     m_lastDriven = value;
     m_poll.valid = false;
+    if (m_fe.plainDataIn && !SequencerRunning()) {
+        const uint16_t v = m_fe.narrow ? value & 0xFF : value;
+        NandPart* const* drivers = m_drivers;
+        for (unsigned i = 0, n = m_driverCount; i < n; ++i)
+            drivers[i]->DataIn(v);
+        return;
+    }
+    if (m_fe.linesOwned || SequencerRunning())
+        Diagnostic("processor gang-port cycle while the sequencer owns the lines");
     if (m_fe.dataPinsOnly)
         return;   // only the data lines are driven: no strobe
     if (m_fe.cle && m_fe.ale) {
@@ -807,20 +813,9 @@ uint16_t Programmer::GangRead()
         Diagnostic("processor gang-port read while the sequencer runs");
     if (m_poll.valid && m_clock.Now() < m_poll.until)
         return m_poll.flags;
+    if (m_fe.plainGangRead)
+        return DriversRead();
     uint16_t flags = 0;
-    if (m_fe.active == m_fe.participating && !m_fe.perDutCompare) {
-        // Every active DUT drives the bus: the common case.
-        for (unsigned i = 0; i < m_driverCount; ++i) {
-            const uint16_t value = BusValue(m_drivers[i]->DataOut());
-            const unsigned d = m_driverDut[i];
-            m_dutData[d] = value;
-            if ((value ^ m_fe.expected) & ~m_fe.compareMask)
-                flags |= static_cast<uint16_t>(Bit(d));
-        }
-        if (m_driverCount != 0 && m_drivers[0]->StatusMode())
-            PollCacheUpdate(flags);
-        return flags;
-    }
     for (unsigned d = 0; d < 4; ++d) {
         if (!(m_fe.active & Bit(d)))
             continue;
@@ -831,6 +826,30 @@ uint16_t Programmer::GangRead()
             flags |= static_cast<uint16_t>(Bit(d));
     }
     PollCacheUpdate(flags);
+    return flags;
+}
+
+// Every active DUT drives the bus: the common case, with what the loop
+// needs taken into locals once.
+uint16_t Programmer::DriversRead()
+{
+    const uint16_t floating = m_lastDriven;
+    const uint16_t low = m_fe.narrow ? 0x00FF : 0xFFFF;
+    const uint16_t high = static_cast<uint16_t>(~low);
+    const uint16_t expected = m_fe.expected;
+    const uint16_t compared = static_cast<uint16_t>(~m_fe.compareMask);
+    const unsigned n = m_driverCount;
+    uint16_t flags = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const uint32_t out = m_drivers[i]->DataOut();
+        const uint16_t driven = out > 0xFFFF ? floating : static_cast<uint16_t>(out);
+        const uint16_t value = static_cast<uint16_t>((driven & low) | high);
+        const unsigned d = m_driverDut[i];
+        m_dutData[d] = value;
+        flags |= static_cast<uint16_t>(((value ^ expected) & compared) != 0 ? Bit(d) : 0);
+    }
+    if (n != 0 && m_drivers[0]->StatusMode())
+        PollCacheUpdate(flags);
     return flags;
 }
 

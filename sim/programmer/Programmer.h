@@ -197,6 +197,7 @@ private:
     bool SequencerRunning() const { return m_sequencerEvent != kNoEvent; }
     void GangWrite(uint16_t value);
     uint16_t GangRead();
+    uint16_t DriversRead();
     uint16_t SingleRead();
     void DutDataStore(unsigned d, uint16_t value);
     void PollCacheUpdate(uint16_t flags);
@@ -241,6 +242,11 @@ private:
         bool perDutCompare = false;
         bool linesOwned = false;   // switch masks set: the sequencer owns the lines
         bool narrow = true;
+        // The common cycles, decided once per decode: a gang write that is a
+        // data cycle to every participating DUT, and a gang read in which
+        // every active DUT drives and is compared with the compare value.
+        bool plainDataIn = false;
+        bool plainGangRead = false;
     };
     FrontEnd m_fe;
     // The answer of the last gang read while it cannot change: every DUT
