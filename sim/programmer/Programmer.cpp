@@ -839,9 +839,10 @@ uint16_t Programmer::DriversRead()
     const uint16_t expected = m_fe.expected;
     const uint16_t compared = static_cast<uint16_t>(~m_fe.compareMask);
     const unsigned n = m_driverCount;
+    const uint64_t now = m_clock.Now();
     uint16_t flags = 0;
     for (unsigned i = 0; i < n; ++i) {
-        const uint32_t out = m_drivers[i]->DataOut();
+        const uint32_t out = m_drivers[i]->DataOutAt(now);
         const uint16_t driven = out > 0xFFFF ? floating : static_cast<uint16_t>(out);
         const uint16_t value = static_cast<uint16_t>((driven & low) | high);
         const unsigned d = m_driverDut[i];
