@@ -464,7 +464,12 @@ void Programmer::Tick(uint64_t ns)
     m_clock.Advance(ns);
     ++m_accesses;
     if (m_clock.Now() >= m_sequencerEvent)
-        m_sequencer->CatchUp();
+        SequencerCatchUp();
+}
+
+void Programmer::SequencerCatchUp()
+{
+    m_sequencer->CatchUp();
 }
 
 uint32_t Programmer::ReadSpr(uint32_t spr)
@@ -592,9 +597,14 @@ void Programmer::RegisterWrite32(uint32_t offset, uint32_t value)
 uint16_t Programmer::Read16(uint32_t addr)
 {
     FpgaAccess();
-    const uint32_t offset = addr - kFpgaBase;
-    if (offset == kGangPort)
+    if (addr == kFpgaBase + kGangPort)
         return GangRead();
+    return OtherRead16(addr);
+}
+
+uint16_t Programmer::OtherRead16(uint32_t addr)
+{
+    const uint32_t offset = addr - kFpgaBase;
     if (offset < kRegisterSpace && offset % 2 == 0)
         return RegisterRead16(offset);
     if (offset >= kRam1 && offset < kRam1 + 3 * kRamBytes && offset % 2 == 0)
@@ -608,12 +618,18 @@ uint16_t Programmer::Read16(uint32_t addr)
 void Programmer::Write16(uint32_t addr, uint16_t value)
 {
     FpgaAccess();
-    const uint32_t offset = addr - kFpgaBase;
-    if (offset == kGangPort) {
+    if (addr == kFpgaBase + kGangPort)
         GangWrite(value);
-    } else if (offset == kCompareValue) {
+    else if (addr == kFpgaBase + kCompareValue)
         CompareValueStore(value);
-    } else if (offset < kRegisterSpace && offset % 2 == 0) {
+    else
+        OtherWrite16(addr, value);
+}
+
+void Programmer::OtherWrite16(uint32_t addr, uint16_t value)
+{
+    const uint32_t offset = addr - kFpgaBase;
+    if (offset < kRegisterSpace && offset % 2 == 0) {
         RegisterWrite16(offset, value);
     } else if (offset >= kRam1 && offset < kRam1 + 3 * kRamBytes && offset % 2 == 0) {
         ByteOrder::StoreBe16(Ram(offset, 2), value);
@@ -757,6 +773,11 @@ void Programmer::GangWrite(uint16_t value)
             drivers[i]->DataIn(v);
         return;
     }
+    GangCycle(value);
+}
+
+void Programmer::GangCycle(uint16_t value)
+{
     if (m_fe.linesOwned || SequencerRunning())
         Diagnostic("processor gang-port cycle while the sequencer owns the lines");
     if (m_fe.dataPinsOnly)
@@ -815,6 +836,13 @@ uint16_t Programmer::GangRead()
         return m_poll.flags;
     if (m_fe.plainGangRead)
         return DriversRead();
+    return GangReadEach();
+}
+
+// Some active DUT does not drive, or each DUT is compared with its own
+// per-DUT data register.
+uint16_t Programmer::GangReadEach()
+{
     uint16_t flags = 0;
     for (unsigned d = 0; d < 4; ++d) {
         if (!(m_fe.active & Bit(d)))

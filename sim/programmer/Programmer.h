@@ -170,6 +170,13 @@ private:
     friend class Sequencer;
 
     void Tick(uint64_t ns);
+    // The rare work of an access, kept out of line so that the common
+    // accesses stay small.
+    [[gnu::noinline]] void SequencerCatchUp();
+    [[gnu::noinline]] uint16_t OtherRead16(uint32_t addr);
+    [[gnu::noinline]] void OtherWrite16(uint32_t addr, uint16_t value);
+    [[gnu::noinline]] void GangCycle(uint16_t value);
+    [[gnu::noinline]] uint16_t GangReadEach();
     void FpgaAccess() { Tick(m_fpgaAccessNs); }
     void UpdateAccessTime();
     void Diagnostic(std::string text);
