@@ -812,12 +812,11 @@ void Programmer::GangCycle(uint16_t value)
 void Programmer::CompareValueStore(uint16_t value)
 {
     if (!m_fpgaFaults.droppedBits.empty()) {
-        HalfStore(kCompareValue, value);
-        value = Half(kCompareValue);
-    } else {
-        uint32_t& word = m_regs[kCompareValue / 4];
-        word = (word & 0xFFFF0000u) | value;
+        RegisterWrite16(kCompareValue, value);
+        return;
     }
+    uint32_t& word = m_regs[kCompareValue / 4];
+    word = (word & 0xFFFF0000u) | value;
     m_fe.expected = value;
     m_poll.valid = false;
 }
