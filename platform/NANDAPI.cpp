@@ -339,18 +339,19 @@ void NANDHardwareAPI::SetDataPins(uint16_t value, bool write)
 void NANDHardwareAPI::DataWriteBuff8(const uint8_t* buf, uint32_t bytes)
 {
     const uint32_t port = m_gangSktBaseAddr;
+    Bus& b = bus();
     if (WordAligned(buf, bytes)) {
         for (uint32_t i = 0; i < bytes; i += 4) {
             const uint32_t w = LoadWord(buf + i);
-            Write16(port, static_cast<uint16_t>(w >> 24));
-            Write16(port, static_cast<uint16_t>((w >> 16) & 0xFF));
-            Write16(port, static_cast<uint16_t>((w >> 8) & 0xFF));
-            Write16(port, static_cast<uint16_t>(w & 0xFF));
+            b.Write16(port, static_cast<uint16_t>(w >> 24));
+            b.Write16(port, static_cast<uint16_t>((w >> 16) & 0xFF));
+            b.Write16(port, static_cast<uint16_t>((w >> 8) & 0xFF));
+            b.Write16(port, static_cast<uint16_t>(w & 0xFF));
         }
         return;
     }
     for (uint32_t i = 0; i < bytes; ++i)
-        Write16(port, buf[i]);
+        b.Write16(port, buf[i]);
 }
 
 // 16-bit data words are taken from memory high byte first, as the
@@ -358,20 +359,21 @@ void NANDHardwareAPI::DataWriteBuff8(const uint8_t* buf, uint32_t bytes)
 void NANDHardwareAPI::DataWriteBuff16(const uint16_t* buf, uint32_t words)
 {
     const uint32_t port = m_gangSktBaseAddr;
+    Bus& b = bus();
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buf);
     if (WordAligned(buf, words)) {
         for (uint32_t i = 0; i < words * 2; i += 8) {
             const uint32_t w0 = LoadWord(bytes + i);
             const uint32_t w1 = LoadWord(bytes + i + 4);
-            Write16(port, static_cast<uint16_t>(w0 >> 16));
-            Write16(port, static_cast<uint16_t>(w0));
-            Write16(port, static_cast<uint16_t>(w1 >> 16));
-            Write16(port, static_cast<uint16_t>(w1));
+            b.Write16(port, static_cast<uint16_t>(w0 >> 16));
+            b.Write16(port, static_cast<uint16_t>(w0));
+            b.Write16(port, static_cast<uint16_t>(w1 >> 16));
+            b.Write16(port, static_cast<uint16_t>(w1));
         }
         return;
     }
     for (uint32_t i = 0; i < words; ++i)
-        Write16(port, ByteOrder::LoadBe16(bytes + 2 * i));
+        b.Write16(port, ByteOrder::LoadBe16(bytes + 2 * i));
 }
 
 uint16_t NANDHardwareAPI::DataCompareBuff8(const uint8_t* buf, uint32_t bytes)
@@ -379,9 +381,10 @@ uint16_t NANDHardwareAPI::DataCompareBuff8(const uint8_t* buf, uint32_t bytes)
     const uint32_t port = m_gangSktBaseAddr;
     const uint32_t value = m_cmpValueReg;
     uint16_t flags = 0;
+    Bus& b = bus();
     auto compare = [&](uint16_t expected) {
-        Write16(value, expected);
-        flags |= Read16(port);
+        b.Write16(value, expected);
+        flags |= b.Read16(port);
     };
     if (WordAligned(buf, bytes)) {
         for (uint32_t i = 0; i < bytes; i += 4) {
@@ -404,9 +407,10 @@ uint16_t NANDHardwareAPI::DataCompareBuff16(const uint16_t* buf, uint32_t words)
     const uint32_t value = m_cmpValueReg;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buf);
     uint16_t flags = 0;
+    Bus& b = bus();
     auto compare = [&](uint16_t expected) {
-        Write16(value, expected);
-        flags |= Read16(port);
+        b.Write16(value, expected);
+        flags |= b.Read16(port);
     };
     if (WordAligned(buf, words)) {
         for (uint32_t i = 0; i < words * 2; i += 8) {

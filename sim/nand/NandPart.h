@@ -112,10 +112,13 @@ public:
     // One read strobe: the next status, ID or data word, or kNotDriven when
     // the part leaves the data lines floating.
     static constexpr uint32_t kNotDriven = 0x10000;
-    uint32_t DataOut()
+    uint32_t DataOut() { return DataOutAt(m_clock.Now()); }
+    // The same, with the clock's time as the caller read it: a gang read
+    // reads it once for every part.
+    uint32_t DataOutAt(uint64_t now)
     {
         const uint32_t c = m_column;
-        if (m_mode == Mode::DataOut && c < m_pageWords && Ready()) {
+        if (m_mode == Mode::DataOut && c < m_pageWords && !m_faults.stuckBusy && now >= m_busyUntil) {
             m_column = c + 1;
             const uint8_t* reg = m_register.data();
             return m_wide ? static_cast<uint16_t>((reg[2 * c] << 8) | reg[2 * c + 1]) : reg[c];

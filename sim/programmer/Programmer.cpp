@@ -464,7 +464,12 @@ void Programmer::Tick(uint64_t ns)
     m_clock.Advance(ns);
     ++m_accesses;
     if (m_clock.Now() >= m_sequencerEvent)
-        m_sequencer->CatchUp();
+        SequencerCatchUp();
+}
+
+void Programmer::SequencerCatchUp()
+{
+    m_sequencer->CatchUp();
 }
 
 uint32_t Programmer::ReadSpr(uint32_t spr)
@@ -592,12 +597,14 @@ void Programmer::RegisterWrite32(uint32_t offset, uint32_t value)
 uint16_t Programmer::Read16(uint32_t addr)
 {
     FpgaAccess();
-    const uint32_t offset = addr - kFpgaBase;
-    if (offset == kGangPort) {
-        if (m_poll.valid && m_clock.Now() < m_poll.until && !SequencerRunning())
-            return m_poll.flags;
+    if (addr == kFpgaBase + kGangPort)
         return GangRead();
-    }
+    return OtherRead16(addr);
+}
+
+uint16_t Programmer::OtherRead16(uint32_t addr)
+{
+    const uint32_t offset = addr - kFpgaBase;
     if (offset < kRegisterSpace && offset % 2 == 0)
         return RegisterRead16(offset);
     if (offset >= kRam1 && offset < kRam1 + 3 * kRamBytes && offset % 2 == 0)
@@ -611,12 +618,18 @@ uint16_t Programmer::Read16(uint32_t addr)
 void Programmer::Write16(uint32_t addr, uint16_t value)
 {
     FpgaAccess();
-    const uint32_t offset = addr - kFpgaBase;
-    if (offset == kGangPort) {
+    if (addr == kFpgaBase + kGangPort)
         GangWrite(value);
-    } else if (offset == kCompareValue) {
+    else if (addr == kFpgaBase + kCompareValue)
         CompareValueStore(value);
-    } else if (offset < kRegisterSpace && offset % 2 == 0) {
+    else
+        OtherWrite16(addr, value);
+}
+
+void Programmer::OtherWrite16(uint32_t addr, uint16_t value)
+{
+    const uint32_t offset = addr - kFpgaBase;
+    if (offset < kRegisterSpace && offset % 2 == 0) {
         RegisterWrite16(offset, value);
     } else if (offset >= kRam1 && offset < kRam1 + 3 * kRamBytes && offset % 2 == 0) {
         ByteOrder::StoreBe16(Ram(offset, 2), value);
@@ -730,6 +743,8 @@ void Programmer::Decode()
     m_fe.perDutCompare = Half(kCompareControl) & kCompareWithDutData;
     m_fe.linesOwned = Word(kSmSwitchMask1) || Word(kSmSwitchMask2) || Word(kSmSwitchMask3);
     m_fe.narrow = m_config.geometry.busWidth == 8;
+    m_fe.plainDataIn = !m_fe.linesOwned && !m_fe.dataPinsOnly && !m_fe.cle && !m_fe.ale && !m_fe.perDutData;
+    m_fe.plainGangRead = m_fe.active == m_fe.participating && !m_fe.perDutCompare;
     m_driverCount = 0;
     for (unsigned d = 0; d < 4; ++d)
         if (m_fe.participating & Bit(d)) {
@@ -749,10 +764,22 @@ uint16_t Programmer::BusValue(uint32_t driven) const
 
 void Programmer::GangWrite(uint16_t value)
 {
-    if (m_fe.linesOwned || SequencerRunning())
-        Diagnostic("processor gang-port cycle while the sequencer owns the lines");
     m_lastDriven = value;
     m_poll.valid = false;
+    if (m_fe.plainDataIn && !SequencerRunning()) {
+        const uint16_t v = m_fe.narrow ? value & 0xFF : value;
+        NandPart* const* drivers = m_drivers;
+        for (unsigned i = 0, n = m_driverCount; i < n; ++i)
+            drivers[i]->DataIn(v);
+        return;
+    }
+    GangCycle(value);
+}
+
+void Programmer::GangCycle(uint16_t value)
+{
+    if (m_fe.linesOwned || SequencerRunning())
+        Diagnostic("processor gang-port cycle while the sequencer owns the lines");
     if (m_fe.dataPinsOnly)
         return;   // only the data lines are driven: no strobe
     if (m_fe.cle && m_fe.ale) {
@@ -785,12 +812,11 @@ void Programmer::GangWrite(uint16_t value)
 void Programmer::CompareValueStore(uint16_t value)
 {
     if (!m_fpgaFaults.droppedBits.empty()) {
-        HalfStore(kCompareValue, value);
-        value = Half(kCompareValue);
-    } else {
-        uint32_t& word = m_regs[kCompareValue / 4];
-        word = (word & 0xFFFF0000u) | value;
+        RegisterWrite16(kCompareValue, value);
+        return;
     }
+    uint32_t& word = m_regs[kCompareValue / 4];
+    word = (word & 0xFFFF0000u) | value;
     m_fe.expected = value;
     m_poll.valid = false;
 }
@@ -807,20 +833,16 @@ uint16_t Programmer::GangRead()
         Diagnostic("processor gang-port read while the sequencer runs");
     if (m_poll.valid && m_clock.Now() < m_poll.until)
         return m_poll.flags;
+    if (m_fe.plainGangRead)
+        return DriversRead();
+    return GangReadEach();
+}
+
+// Some active DUT does not drive, or each DUT is compared with its own
+// per-DUT data register.
+uint16_t Programmer::GangReadEach()
+{
     uint16_t flags = 0;
-    if (m_fe.active == m_fe.participating && !m_fe.perDutCompare) {
-        // Every active DUT drives the bus: the common case.
-        for (unsigned i = 0; i < m_driverCount; ++i) {
-            const uint16_t value = BusValue(m_drivers[i]->DataOut());
-            const unsigned d = m_driverDut[i];
-            m_dutData[d] = value;
-            if ((value ^ m_fe.expected) & ~m_fe.compareMask)
-                flags |= static_cast<uint16_t>(Bit(d));
-        }
-        if (m_driverCount != 0 && m_drivers[0]->StatusMode())
-            PollCacheUpdate(flags);
-        return flags;
-    }
     for (unsigned d = 0; d < 4; ++d) {
         if (!(m_fe.active & Bit(d)))
             continue;
@@ -831,6 +853,31 @@ uint16_t Programmer::GangRead()
             flags |= static_cast<uint16_t>(Bit(d));
     }
     PollCacheUpdate(flags);
+    return flags;
+}
+
+// Every active DUT drives the bus: the common case, with what the loop
+// needs taken into locals once.
+uint16_t Programmer::DriversRead()
+{
+    const uint16_t floating = m_lastDriven;
+    const uint16_t low = m_fe.narrow ? 0x00FF : 0xFFFF;
+    const uint16_t high = static_cast<uint16_t>(~low);
+    const uint16_t expected = m_fe.expected;
+    const uint16_t compared = static_cast<uint16_t>(~m_fe.compareMask);
+    const unsigned n = m_driverCount;
+    const uint64_t now = m_clock.Now();
+    uint16_t flags = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const uint32_t out = m_drivers[i]->DataOutAt(now);
+        const uint16_t driven = out > 0xFFFF ? floating : static_cast<uint16_t>(out);
+        const uint16_t value = static_cast<uint16_t>((driven & low) | high);
+        const unsigned d = m_driverDut[i];
+        m_dutData[d] = value;
+        flags |= static_cast<uint16_t>(((value ^ expected) & compared) != 0 ? Bit(d) : 0);
+    }
+    if (n != 0 && m_drivers[0]->StatusMode())
+        PollCacheUpdate(flags);
     return flags;
 }
 

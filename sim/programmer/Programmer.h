@@ -170,6 +170,13 @@ private:
     friend class Sequencer;
 
     void Tick(uint64_t ns);
+    // The rare work of an access, kept out of line so that the common
+    // accesses stay small.
+    [[gnu::noinline]] void SequencerCatchUp();
+    [[gnu::noinline]] uint16_t OtherRead16(uint32_t addr);
+    [[gnu::noinline]] void OtherWrite16(uint32_t addr, uint16_t value);
+    [[gnu::noinline]] void GangCycle(uint16_t value);
+    [[gnu::noinline]] uint16_t GangReadEach();
     void FpgaAccess() { Tick(m_fpgaAccessNs); }
     void UpdateAccessTime();
     void Diagnostic(std::string text);
@@ -197,6 +204,7 @@ private:
     bool SequencerRunning() const { return m_sequencerEvent != kNoEvent; }
     void GangWrite(uint16_t value);
     uint16_t GangRead();
+    uint16_t DriversRead();
     uint16_t SingleRead();
     void DutDataStore(unsigned d, uint16_t value);
     void PollCacheUpdate(uint16_t flags);
@@ -241,6 +249,11 @@ private:
         bool perDutCompare = false;
         bool linesOwned = false;   // switch masks set: the sequencer owns the lines
         bool narrow = true;
+        // The common cycles, decided once per decode: a gang write that is a
+        // data cycle to every participating DUT, and a gang read in which
+        // every active DUT drives and is compared with the compare value.
+        bool plainDataIn = false;
+        bool plainGangRead = false;
     };
     FrontEnd m_fe;
     // The answer of the last gang read while it cannot change: every DUT
