@@ -188,7 +188,11 @@ void DriverRig::SequencerLoad(uint32_t row, const uint8_t* data, bool bank)
     api.CopyData2BRAM(data, bank, PageBytes());
 }
 
-uint8_t DriverRig::SequencerProgram(const std::vector<uint32_t>& rows, const uint8_t* const* pages)
+// Runs the rows through the sequencer pipelined as the algorithm does: the
+// next page is loaded into the other bank before the last run's result is
+// collected, then its run starts.
+uint8_t DriverRig::SequencerRuns(const std::vector<uint32_t>& rows, const uint8_t* const* pages,
+                                 const std::function<void(bool)>& start, const std::function<uint8_t()>& collect)
 {
     api.SM_Clear();
     api.SM_SetSwitchMask();
@@ -198,32 +202,27 @@ uint8_t DriverRig::SequencerProgram(const std::vector<uint32_t>& rows, const uin
     for (size_t i = 0; i < rows.size(); ++i) {
         SequencerLoad(rows[i], pages[i], bank);
         if (i > 0)
-            result |= api.SM_ProgData_GetResult();
-        api.SM_DataWriteBuff8(PageBytes(), bank);
+            result |= collect();
+        start(bank);
         bank = !bank;
     }
-    result |= api.SM_ProgData_GetResult();
+    result |= collect();
     api.SM_ResetSwitchMask();
     return result;
 }
 
+uint8_t DriverRig::SequencerProgram(const std::vector<uint32_t>& rows, const uint8_t* const* pages)
+{
+    return SequencerRuns(
+        rows, pages, [this](bool bank) { api.SM_DataWriteBuff8(PageBytes(), bank); },
+        [this] { return api.SM_ProgData_GetResult(); });
+}
+
 uint8_t DriverRig::SequencerCompare(const std::vector<uint32_t>& rows, const uint8_t* const* pages)
 {
-    api.SM_Clear();
-    api.SM_SetSwitchMask();
-    CompareSet(0xFFFF, kDataMask);
-    uint8_t result = 0;
-    bool bank = false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SequencerLoad(rows[i], pages[i], bank);
-        if (i > 0)
-            result |= api.SM_VerData_GetResult();
-        api.SM_DataCompareBuff8(PageBytes(), bank, true);
-        bank = !bank;
-    }
-    result |= api.SM_VerData_GetResult();
-    api.SM_ResetSwitchMask();
-    return result;
+    return SequencerRuns(
+        rows, pages, [this](bool bank) { api.SM_DataCompareBuff8(PageBytes(), bank, true); },
+        [this] { return api.SM_VerData_GetResult(); });
 }
 
 } // namespace rig

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/NANDAPI.h"
@@ -76,6 +77,9 @@ public:
     static void AddressWords(uint32_t row, uint32_t words[5]);
 
 private:
+    uint8_t SequencerRuns(const std::vector<uint32_t>& rows, const uint8_t* const* pages,
+                          const std::function<void(bool)>& start, const std::function<uint8_t()>& collect);
+
     uint32_t m_gangPort;
     uint32_t m_compareValue;
     uint32_t m_compareMask;
