@@ -12,6 +12,7 @@
 #include <memory>
 #include <source_location>
 
+#include "include/AlgorithmTypes.h"
 #include "include/FlashAlg64.h"
 
 class FlashProgAPI;
@@ -221,9 +222,11 @@ protected:
     // Posts one formatted line to the event log.
     void PostEvent(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Fails one socket: posts the message (none when null) to the event log
-    // and reports DUT dut (0 to 3) to the host with the given address and
-    // value. Answers true when the host asks to stop.
-    bool FailSocket(uint32_t dut, const char* message, uint32_t address = 0, uint16_t value = 1);
+    // and reports DUT dut (0 to 3) to the host as a miscompare of the given
+    // operation with the given address and value. Answers true when the host
+    // asks to stop.
+    bool FailSocket(uint32_t dut, const char* message, uint32_t address = 0, uint16_t value = 1,
+                    AlgorithmTypes::DEV_OP_E operation = AlgorithmTypes::READ);
 
     // Gives a host buffer back and clears the pointer.
     template <class T>
@@ -234,10 +237,15 @@ protected:
         buffer = nullptr;
     }
 
-    // Error 553 for a bus width that the scheme does not serve.
-    void BusWidthError(std::source_location where = std::source_location::current());
+    // Error 553 for a bus width that the scheme does not serve, in the
+    // scheme's own wording.
+    void BusWidthError(const char* text = "device data width specified niether 16 nor 8!?",
+                       std::source_location where = std::source_location::current());
     // Error 553 unless the spare area is 64 words.
     void RequireLargePage(std::source_location where = std::source_location::current());
+    // Error 553 unless the spare area is 64 bytes, for schemes that count
+    // the spare in bytes (a 16-bit part of 2048-byte pages passes).
+    void RequireLargePageBytes(std::source_location where = std::source_location::current());
     // Error 553 when a socket with the most allowed bad blocks would not fit
     // a table page with room for `room` entries.
     void RequireTableRoom(uint32_t room, std::source_location where = std::source_location::current());
