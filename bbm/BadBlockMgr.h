@@ -92,6 +92,10 @@ public:
 
     static constexpr int kMaxSchemes = 256;
 
+    // A block number that no part has: no block found, or no place for a
+    // block (the socket sits it out).
+    static constexpr uint32_t kNoBlock = 0xFFFFFFFF;
+
     // Feature names shared by several schemes.
     static constexpr const char* m_spec_func_RBA_start = "RBA area: Start block";
     static constexpr const char* m_spec_func_RBA_size = "RBA area: Number of blocks";
@@ -218,6 +222,22 @@ protected:
     // `logical` moved past DUT d's listed bad blocks from `start` on, without
     // the device-end check.
     uint32_t SkipFrom(uint32_t dut, uint32_t logical, uint32_t start) const;
+
+    // Searches among the device's blocks for DUT d's good blocks, those its
+    // list does not hold (bbm/GoodBlocks.cpp); kNoBlock when none fits.
+    // The first good block at or after `from`.
+    uint32_t FirstGoodFrom(uint32_t dut, uint32_t from) const;
+    // The first block of the lowest run of `count` (1 or more) good blocks
+    // at or after `from`.
+    uint32_t FirstGoodRun(uint32_t dut, uint32_t from, uint32_t count) const;
+    // The k-th good block (k = 1 for the highest) counted down from
+    // top - 1; listed blocks at or above `top` do not count.
+    uint32_t NthGoodBelow(uint32_t dut, uint32_t top, uint32_t k) const;
+    // The highest block below `top` that no DUT lists, active or not.
+    uint32_t HighestGoodOnAll(uint32_t top) const;
+    // The replacement that a scheme keeps in the `value` word of the first
+    // entry of DUT d's list for `block`; `block` itself when it is not listed.
+    uint32_t ReplacementOf(uint32_t dut, uint32_t block) const;
 
     // Posts one formatted line to the event log.
     void PostEvent(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -75,14 +75,8 @@ uint32_t BBMgrFS::NumBlocksReadGet()
 
 void BBMgrFS::BlockNumTranslate(uint32_t logical, uint32_t* phys)
 {
-    for (unsigned d = 0; d < 4; ++d) {
-        phys[d] = logical;
-        for (uint32_t i = 0; i < m_bad_blk_listed[d]; ++i)
-            if (m_bad_blk_list[d][i].block == logical) {
-                phys[d] = m_bad_blk_list[d][i].value;
-                break;
-            }
-    }
+    for (unsigned d = 0; d < 4; ++d)
+        phys[d] = ReplacementOf(d, logical);
 }
 
 bool BBMgrFS::BadBlocksReadNotify()

@@ -131,18 +131,14 @@ void BBMgr_Skip_DPS::PatchDps(unsigned dut, uint8_t* page) const
 // The place of `block` when the socket's bad blocks are skipped from block 0.
 uint32_t BBMgr_Skip_DPS::Forward(unsigned dut, uint32_t block) const
 {
-    for (uint32_t i = 0; i < m_bad_blk_listed[dut] && m_bad_blk_list[dut][i].block <= block; ++i)
-        ++block;
-    return block;
+    return SkipFrom(dut, block, 0);
 }
 
-// The block as many good blocks below the device end as `block` lies below it.
+// The block as many good blocks below the device end as `block` lies below
+// it; a block number past the device stays as it is.
 uint32_t BBMgr_Skip_DPS::Backward(unsigned dut, uint32_t block) const
 {
-    for (uint32_t i = m_bad_blk_listed[dut]; i > 0; --i)
-        if (m_bad_blk_list[dut][i - 1].block >= block)
-            --block;
-    return block;
+    return block < m_dev_blocks ? NthGoodBelow(dut, m_dev_blocks, m_dev_blocks - block) : block;
 }
 
 uint32_t BBMgr_Skip_DPS::make_ecc_256word(const uint16_t* words)

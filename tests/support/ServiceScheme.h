@@ -19,6 +19,11 @@ public:
 
     using BadBlockMgr::BusWidthError;
     using BadBlockMgr::FailSocket;
+    using BadBlockMgr::FirstGoodFrom;
+    using BadBlockMgr::FirstGoodRun;
+    using BadBlockMgr::HighestGoodOnAll;
+    using BadBlockMgr::NthGoodBelow;
+    using BadBlockMgr::ReplacementOf;
     using BadBlockMgr::RequireLargePage;
     using BadBlockMgr::RequireLargePageBytes;
     using BadBlockMgr::m_bad_blk_list;
