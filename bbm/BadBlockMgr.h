@@ -274,6 +274,18 @@ protected:
     // error 40 when the window does not hold the whole page.
     unsigned char* WindowPage(uint32_t block, uint32_t page, const ImagePageInfo& info,
                               std::source_location where = std::source_location::current()) const;
+    // Image bytes outside the window, copied by the host into the scheme's
+    // own buffer (bbm/ImageBytes.cpp): `length` bytes from image offset
+    // `offset`; error 552 "ImageBufGet Failed" when the host gives fewer.
+    void ImageBytesGet(uint64_t offset, unsigned char* buffer, uint32_t length,
+                       std::source_location where = std::source_location::current()) const;
+    // Image page `page` of block `block`, main and spare bytes, the same way.
+    void ImagePageGet(uint32_t block, uint32_t page, unsigned char* buffer,
+                      std::source_location where = std::source_location::current()) const;
+    // Puts `bytes` bytes of a page built in plain byte order into bus order:
+    // on a 16-bit bus the two bytes of every 16-bit word are exchanged,
+    // unless the host reports that the image data are already swapped.
+    void ExchangeForBus(unsigned char* page, uint32_t bytes) const;
 
     // A special-mark program of `codes` codes from the host, all SPMARK_SKIP;
     // null when the host has no memory.

@@ -1,8 +1,10 @@
 // Shared services of the scheme base on the simulated host: socket failures
-// of any operation, the width and page checks in each scheme's wording.
+// of any operation, the width and page checks in each scheme's wording, the
+// bus order of built pages and image reads outside the window.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/SchemeHarness.h"
 #include "tests/support/ServiceScheme.h"
@@ -64,6 +66,85 @@ TEST(BaseServices, LargePageChecksCountWordsOrBytes)
         else
             EXPECT_EQ(ReportedBy([&] { Service(scheme).RequireLargePageBytes(); }).text, text);
     }
+}
+
+TEST(BaseServices, PagesGoToA16BitBusWordsSwappedUnlessTheHostSwapsThem)
+{
+    struct Case {
+        uint8_t width;
+        int hostSwaps;
+        std::vector<uint8_t> bus;
+    };
+    // An odd last byte has no partner and stays.
+    for (const Case& c : {Case{8, 0, {1, 2, 3, 4, 5}}, Case{8, 1, {1, 2, 3, 4, 5}}, Case{16, 0, {2, 1, 4, 3, 5}},
+                          Case{16, 1, {1, 2, 3, 4, 5}}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "-bit, host flag 8 = " + std::to_string(c.hostSwaps));
+        Geometry g;
+        g.width = c.width;
+        SchemeHarness h(g);
+        h.host.HostFlagSet(8, c.hostSwaps);
+        SchemePtr scheme = h.Make(&ServiceScheme::Construct);
+        std::vector<uint8_t> page = {1, 2, 3, 4, 5, 6};
+        Service(scheme).ExchangeForBus(page.data(), 5);
+        std::vector<uint8_t> expected = c.bus;
+        expected.push_back(6);
+        EXPECT_EQ(page, expected) << "byte 6 lies past the count";
+    }
+}
+
+class ImageRead : public ::testing::Test {
+protected:
+    // 16-bit part: pages of 8 + 2 words (20 bytes), two pages per block.
+    static Geometry Part()
+    {
+        Geometry g;
+        g.width = 16;
+        g.pageWords = 8;
+        g.spareWords = 2;
+        g.pagesPerBlock = 2;
+        g.imageBlocks = 2;
+        return g;
+    }
+
+    ImageRead() : h(Part())
+    {
+        for (uint32_t i = 0; i < 80; ++i)
+            image.push_back(static_cast<uint8_t>(3 * i + 1));
+        h.host.ImageSet(image);
+        scheme = h.Make(&ServiceScheme::Construct);
+    }
+
+    SchemeHarness h;
+    std::vector<uint8_t> image;
+    SchemePtr scheme;
+};
+
+TEST_F(ImageRead, CopiesPagesAndBytesIntoTheSchemesBuffer)
+{
+    std::vector<uint8_t> page(22, 0xEE);
+    Service(scheme).ImagePageGet(1, 1, page.data());
+    EXPECT_EQ(std::vector<uint8_t>(page.begin(), page.begin() + 20),
+              std::vector<uint8_t>(image.begin() + 60, image.end()));
+    EXPECT_EQ(page[20], 0xEE) << "nothing past the page";
+
+    std::vector<uint8_t> bytes(4, 0xEE);
+    Service(scheme).ImageBytesGet(21, bytes.data(), 3);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{64, 67, 70, 0xEE}));
+}
+
+TEST_F(ImageRead, AShortReadIsError552)
+{
+    std::vector<uint8_t> page(20);
+    for (auto [block, page_number] : {std::pair{2u, 0u}, std::pair{1u, 2u}}) {
+        const sim::ErrorRecord e = ReportedBy([&] { Service(scheme).ImagePageGet(block, page_number, page.data()); });
+        EXPECT_EQ(e.code, 552u);
+        EXPECT_EQ(e.text, "ImageBufGet Failed");
+        EXPECT_EQ(e.file, "ServiceScheme.h");
+    }
+    EXPECT_EQ(ReportedBy([&] { Service(scheme).ImageBytesGet(75, page.data(), 6); }).code, 552u)
+        << "one byte past the image end";
+    EXPECT_EQ(ReportedBy([&] { Service(scheme).ImageBytesGet(0xFFFFFFFFull, page.data(), 2); }).code, 552u)
+        << "beyond the host's 32-bit offsets";
 }
 
 } // namespace

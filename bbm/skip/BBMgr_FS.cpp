@@ -11,7 +11,6 @@ namespace {
 // The map follows the image's own first bytes of page 0.
 constexpr uint32_t kMapAt = 8;
 constexpr uint32_t kEntryBytes = 4;
-constexpr uint32_t kHostSwapsWords = 8;
 } // namespace
 
 BadBlockMgr* BBMgrFS::Construct(BB_SCHEME_PARAMS* params)
@@ -109,24 +108,16 @@ bool BBMgrFS::BMPBufferGenerate()
                     ++passed;
             list[j].value = first + passed;
         }
+        // Map words low byte first, then in the bus order of the part.
         uint8_t* map = m_pMapPage[d];
         std::memset(map + kMapAt, 0xFF, m_page_sz_bytes - kMapAt);
         for (uint32_t j = 0; j < listed; ++j) {
-            StoreMapWord(map + kMapAt + kEntryBytes * j, list[j].block);
-            StoreMapWord(map + kMapAt + kEntryBytes * j + 2, list[j].value);
+            ByteOrder::StoreLe16(map + kMapAt + kEntryBytes * j, static_cast<uint16_t>(list[j].block));
+            ByteOrder::StoreLe16(map + kMapAt + kEntryBytes * j + 2, static_cast<uint16_t>(list[j].value));
         }
+        ExchangeForBus(map + kMapAt, kEntryBytes * listed);
     }
     return stop;
-}
-
-// Low byte first, except on a 16-bit bus whose data the host does not swap.
-void BBMgrFS::StoreMapWord(uint8_t* at, uint32_t value) const
-{
-    const uint16_t word = static_cast<uint16_t>(value);
-    if (m_dev_word_size == 2 && !m_prog_api_p->HostFlagGet(kHostSwapsWords))
-        ByteOrder::StoreBe16(at, word);
-    else
-        ByteOrder::StoreLe16(at, word);
 }
 
 void BBMgrFS::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,

@@ -25,8 +25,6 @@ public:
     bool BMPBufferGenerate();
 
 private:
-    void StoreMapWord(uint8_t* at, uint32_t value) const;
-
     uint32_t m_usRBAStartNo = 0;
     uint32_t m_usRBABlkAmount = 0;
     uint8_t* m_pMapPage[4] = {};

@@ -18,10 +18,13 @@ public:
     uint32_t NumBlocksReadGet() override { return m_image_blocks; }
 
     using BadBlockMgr::BusWidthError;
+    using BadBlockMgr::ExchangeForBus;
     using BadBlockMgr::FailSocket;
     using BadBlockMgr::FirstGoodFrom;
     using BadBlockMgr::FirstGoodRun;
     using BadBlockMgr::HighestGoodOnAll;
+    using BadBlockMgr::ImageBytesGet;
+    using BadBlockMgr::ImagePageGet;
     using BadBlockMgr::NthGoodBelow;
     using BadBlockMgr::ReplacementOf;
     using BadBlockMgr::RequireLargePage;
