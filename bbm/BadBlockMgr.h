@@ -96,6 +96,30 @@ public:
     // block (the socket sits it out).
     static constexpr uint32_t kNoBlock = 0xFFFFFFFF;
 
+    // The layout of a scheme with a reserved area: the user area from block U,
+    // the replacement area of M blocks from block R, and the start S of the
+    // second partition.
+    struct ReservedArea {
+        uint32_t uba_start;    // U
+        uint32_t rba_start;    // R
+        uint32_t rba_blocks;   // M
+        uint32_t second_start; // S
+    };
+    // The checks of the layout, each error 553, made in this order.
+    enum RESERVED_AREA_CHECK_E : uint32_t {
+        CHECK_IMAGE = 1 << 0,            // image above D: "Image blks exceed device blks"
+        CHECK_UBA = 1 << 1,              // U >= D: "UBA area exceeds device size."
+        CHECK_RBA = 1 << 2,              // R + M > D: "RBA area exceeds device size."
+        CHECK_RBA_AT_END = 1 << 3,       // R + M != D: "RBA area is not at the end of the device"
+        CHECK_UBA_IN_RBA = 1 << 4,       // R <= U <= R + M: "UBA start block is in RBA area."
+        CHECK_SECOND_BELOW_UBA = 1 << 5, // S < U: "Start of second partition is below UBA start"
+        CHECK_SECOND_IN_RBA = 1 << 6,    // S >= R: "Start of second partition overlaps with RBA area"
+    };
+    // The four checks of the schemes without partitions, and all seven.
+    static constexpr uint32_t kAreaChecks = CHECK_IMAGE | CHECK_UBA | CHECK_RBA | CHECK_UBA_IN_RBA;
+    static constexpr uint32_t kAllAreaChecks = kAreaChecks | CHECK_RBA_AT_END | CHECK_SECOND_BELOW_UBA |
+                                               CHECK_SECOND_IN_RBA;
+
     // Feature names shared by several schemes.
     static constexpr const char* m_spec_func_RBA_start = "RBA area: Start block";
     static constexpr const char* m_spec_func_RBA_size = "RBA area: Number of blocks";
@@ -269,6 +293,11 @@ protected:
     // Error 553 when a socket with the most allowed bad blocks would not fit
     // a table page with room for `room` entries.
     void RequireTableRoom(uint32_t room, std::source_location where = std::source_location::current());
+
+    // Makes the checks of a reserved area's layout that `checks` names, in
+    // the order of RESERVED_AREA_CHECK_E (bbm/ReservedArea.cpp).
+    void CheckReservedArea(const ReservedArea& area, uint32_t checks,
+                           std::source_location where = std::source_location::current()) const;
 
     // Where image page `page` of block `block` lies in the host window;
     // error 40 when the window does not hold the whole page.

@@ -45,14 +45,7 @@ void BBMgrFS::Initialize()
     PostEvent("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
               static_cast<int>(m_usRBABlkAmount));
     PostEvent("m_usUBAStartNo=%d", 0);
-    if (m_image_blocks > m_dev_blocks)
-        ReportError(553, "Image blks exceed device blks");
-    if (m_dev_blocks == 0)
-        ReportError(553, "UBA area exceeds device size.");
-    if (m_usRBAStartNo + m_usRBABlkAmount > m_dev_blocks)
-        ReportError(553, "RBA area exceeds device size.");
-    if (m_usRBAStartNo == 0)
-        ReportError(553, "UBA start block is in RBA area.");
+    CheckReservedArea({0, m_usRBAStartNo, m_usRBABlkAmount, 0}, kAreaChecks);
     RequireTableRoom((m_page_sz_bytes - kMapAt) / kEntryBytes);
     // Parts of 4 GB and more hold any image size the host can give.
     const uint64_t userBytes = uint64_t{m_page_sz_bytes} * m_pages_per_block * (m_dev_blocks - m_usRBABlkAmount);

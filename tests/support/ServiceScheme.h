@@ -18,6 +18,7 @@ public:
     uint32_t NumBlocksReadGet() override { return m_image_blocks; }
 
     using BadBlockMgr::BusWidthError;
+    using BadBlockMgr::CheckReservedArea;
     using BadBlockMgr::ExchangeForBus;
     using BadBlockMgr::FailSocket;
     using BadBlockMgr::FirstGoodFrom;
