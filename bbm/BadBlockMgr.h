@@ -351,6 +351,9 @@ protected:
     uint32_t m_post_count = 0;
 
 private:
+    // The per-socket page set takes its pages and reports through its scheme.
+    friend class SocketPages;
+
     void HostBufRelease(void* buffer);
     static void ReportTo(FlashProgAPI* api, uint32_t code, const char* text, const std::source_location& where);
     void ClearLists();

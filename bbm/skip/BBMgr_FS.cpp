@@ -23,19 +23,9 @@ void BBMgrFS::Initialize()
     m_prog_api_p->EventLogPost("No image page get.\n");
     m_usRBABlkAmount = m_blk_bad_max;
     BadBlockMgr::Initialize();
-    for (unsigned d = 0; d < 4; ++d) {
-        if (!m_pMapPage[d]) {
-            m_pMapPage[d] = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
-            if (!m_pMapPage[d])
-                ReportError(553, "Allocation of FS map Failed.");
-            std::memset(m_pMapPage[d], 0xFF, m_page_sz_bytes);
-        }
-        if (!m_pWorkPage[d]) {
-            m_pWorkPage[d] = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
-            if (!m_pWorkPage[d])
-                ReportError(553, "Allocation of FS map page 0 Failed.");
-        }
-    }
+    m_pMapPage.Allocate("Allocation of FS map Failed.");
+    m_pMapPage.Fill(0xFF);
+    m_pWorkPage.Allocate("Allocation of FS map page 0 Failed.");
     // The map lives in block 0, whatever the features say.
     m_needed_good_blk_start = 0;
     m_needed_good_blk_size = 1;
@@ -120,22 +110,17 @@ void BBMgrFS::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsi
     mode = DATA_MODE_GANG;
     if (block != 0 || page != 0)
         return;
-    mode = DATA_MODE_SET;
     const unsigned char* image = data[0];
     for (unsigned d = 0; d < 4; ++d) {
         std::memcpy(m_pWorkPage[d], image, m_page_sz_bytes);
         std::memcpy(m_pWorkPage[d] + kMapAt, m_pMapPage[d] + kMapAt, m_page_sz_bytes - kMapAt);
-        data[d] = m_pWorkPage[d];
     }
+    m_pWorkPage.Serve(mode, data);
 }
 
 BBMgrFS::~BBMgrFS()
 {
     dbgprintf("BBMgrFS: dtor\n");
-    for (unsigned d = 0; d < 4; ++d) {
-        HostBufFree(m_pMapPage[d]);
-        HostBufFree(m_pWorkPage[d]);
-    }
 }
 
 bool BBMgrFS::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bbm/BadBlockMgr.h"
+#include "bbm/SocketPages.h"
 
 class BBMgrFS : public BadBlockMgr {
 public:
@@ -27,6 +28,6 @@ public:
 private:
     uint32_t m_usRBAStartNo = 0;
     uint32_t m_usRBABlkAmount = 0;
-    uint8_t* m_pMapPage[4] = {};
-    uint8_t* m_pWorkPage[4] = {};
+    SocketPages m_pMapPage{*this};
+    SocketPages m_pWorkPage{*this};
 };

@@ -54,12 +54,7 @@ void BBMgr_Skip_DPS::Initialize()
             m_pSpecialBBmark[54] = SPMARK_END;
         }
     }
-    for (uint8_t*& page : m_pDPSPage)
-        if (!page) {
-            page = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
-            if (!page)
-                ReportError(553, "Allocation of DPS Failed.");
-        }
+    m_pDPSPage.Allocate("Allocation of DPS Failed.");
 }
 
 uint32_t BBMgr_Skip_DPS::NumBlocksReadGet()
@@ -90,13 +85,12 @@ void BBMgr_Skip_DPS::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mod
         mode = DATA_MODE_GANG;
         return;
     }
-    mode = DATA_MODE_SET;
     const unsigned char* image = data[0];
     for (unsigned d = 0; d < 4; ++d) {
         std::memcpy(m_pDPSPage[d], image, m_page_sz_bytes);
         PatchDps(d, m_pDPSPage[d]);
-        data[d] = m_pDPSPage[d];
     }
+    m_pDPSPage.Serve(mode, data);
 }
 
 void BBMgr_Skip_DPS::PatchDps(unsigned dut, uint8_t* page) const
@@ -166,8 +160,6 @@ uint32_t BBMgr_Skip_DPS::make_ecc_256word(const uint16_t* words)
 BBMgr_Skip_DPS::~BBMgr_Skip_DPS()
 {
     dbgprintf("BBMgr_Skip_DPS: dtor\n");
-    for (uint8_t*& page : m_pDPSPage)
-        HostBufFree(page);
 }
 
 bool BBMgr_Skip_DPS::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)

@@ -43,14 +43,10 @@ uint32_t BBMgr_Skip_Quillon::calc_crc(const unsigned char* buf, int len)
 
 void BBMgr_Skip_Quillon::Initialize()
 {
-    for (unsigned d = 0; d < 4; ++d) {
-        m_dwTableCount[d] = 0;
-        if (!m_pTablePage[d])
-            m_pTablePage[d] = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
-        if (!m_pTablePage[d])
-            ReportError(553, "Allocation of bad block table page Failed.");
-        std::memset(m_pTablePage[d], 0xFF, m_page_sz_bytes);
-    }
+    for (uint32_t& count : m_dwTableCount)
+        count = 0;
+    m_pTablePage.Allocate("Allocation of bad block table page Failed.");
+    m_pTablePage.Fill(0xFF);
     // Where the CRC goes: after the mark byte at spare byte 0 on 2048-byte
     // pages, at spare bytes 0 to 3 (before the mark at 5) otherwise.
     m_bbmark_offset = m_page_size == 2048 ? 0 : 5;
@@ -86,11 +82,9 @@ void BBMgr_Skip_Quillon::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E&
         BadBlockMgr::PageDataGet(block, page, mode, data, info);
         return;
     }
-    mode = DATA_MODE_SET;
-    for (unsigned d = 0; d < 4; ++d) {
+    for (unsigned d = 0; d < 4; ++d)
         BuildTablePage(d);
-        data[d] = m_pTablePage[d];
-    }
+    m_pTablePage.Serve(mode, data);
 }
 
 void BBMgr_Skip_Quillon::BuildTablePage(unsigned dut)
@@ -110,10 +104,8 @@ void BBMgr_Skip_Quillon::BuildTablePage(unsigned dut)
 BBMgr_Skip_Quillon::~BBMgr_Skip_Quillon()
 {
     dbgprintf("BBMgr_Skip_Quillon: dtor\n");
-    for (unsigned d = 0; d < 4; ++d) {
-        m_dwTableCount[d] = 0;
-        HostBufFree(m_pTablePage[d]);
-    }
+    for (uint32_t& count : m_dwTableCount)
+        count = 0;
 }
 
 bool BBMgr_Skip_Quillon::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)

@@ -4,6 +4,7 @@
 // among blocks 0 to 3 fails.
 #pragma once
 
+#include "bbm/SocketPages.h"
 #include "bbm/skip/SkipPlacement.h"
 
 class BBMgr_Skip_Quillon : public SkipPlacement {
@@ -30,6 +31,6 @@ private:
     void MapBlocks();
     void BuildTablePage(unsigned dut);
 
-    uint8_t* m_pTablePage[4] = {};
+    SocketPages m_pTablePage{*this};
     uint32_t m_dwTableCount[4] = {};
 };
