@@ -1,26 +1,12 @@
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 
-#include <array>
 #include <cstring>
 
+#include "bbm/Crc.h"
 #include "include/ByteOrder.h"
 #include "include/ose.h"
 
 namespace {
-
-constexpr std::array<uint32_t, 256> MakeCrcTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t r = i << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
-        table[i] = r;
-    }
-    return table;
-}
-
-constexpr std::array<uint32_t, 256> crctab = MakeCrcTable();
 
 // The table page: start marker, count, entries, end marker.
 constexpr uint32_t kEntriesAt = 8;
@@ -33,12 +19,13 @@ BadBlockMgr* BBMgr_Skip_Quillon::Construct(BB_SCHEME_PARAMS* params)
     return ConstructScheme<BBMgr_Skip_Quillon>(params, 0);
 }
 
+// The register that starts with the first four bytes and shifts the others in
+// at the bottom ends as the MPEG-2 CRC of all bytes but the last four, XORed
+// with those four.
 uint32_t BBMgr_Skip_Quillon::calc_crc(const unsigned char* buf, int len)
 {
-    uint32_t r = ~ByteOrder::LoadBe32(buf);
-    for (int i = 4; i < len; ++i)
-        r = crctab[r >> 24] ^ ((r << 8) | buf[i]);
-    return ~r;
+    const auto head = static_cast<std::size_t>(len - 4);
+    return ~(Crc::Compute(Crc::kMpeg2, buf, head) ^ ByteOrder::LoadBe32(buf + head));
 }
 
 void BBMgr_Skip_Quillon::Initialize()

@@ -23,8 +23,9 @@ public:
     ~BBMgr_Skip_Quillon() override;
 
     // CRC of the polynomial 0x04C11DB7, most significant bit first, over
-    // `len` bytes: the first four bytes inverted into the register, each
-    // further byte shifted in at the bottom, the result inverted.
+    // `len` (4 or more) bytes: the first four bytes inverted into the
+    // register, each further byte shifted in at the bottom, the result
+    // inverted.
     static uint32_t calc_crc(const unsigned char* buf, int len);
 
 private:
