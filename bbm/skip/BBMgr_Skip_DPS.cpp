@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bbm/EccGen.h"
 #include "include/ByteOrder.h"
 #include "include/ose.h"
 
@@ -135,25 +136,11 @@ uint32_t BBMgr_Skip_DPS::Backward(unsigned dut, uint32_t block) const
     return block < m_dev_blocks ? NthGoodBelow(dut, m_dev_blocks, m_dev_blocks - block) : block;
 }
 
+// Bits 2j and 2j + 1 are the parities of the bits whose address (16 x word +
+// bit) has bit j clear and set, stored inverted.
 uint32_t BBMgr_Skip_DPS::make_ecc_256word(const uint16_t* words)
 {
-    // Bit j of the XOR of the addresses (16 x word + bit) of all set bits is
-    // the parity P1(j) of the bits whose address has bit j set; P0(j) is that
-    // parity's complement within the parity of all bits.
-    uint32_t addresses = 0;
-    uint32_t parity = 0;
-    for (uint32_t i = 0; i < kSectorData / 2; ++i)
-        for (uint32_t bit = 0; bit < 16; ++bit)
-            if (words[i] & (1u << bit)) {
-                addresses ^= 16 * i + bit;
-                parity ^= 1;
-            }
-    uint32_t code = 0;
-    for (uint32_t j = 0; j < 12; ++j) {
-        const uint32_t p1 = (addresses >> j) & 1;
-        code |= ((parity ^ p1) << (2 * j)) | (p1 << (2 * j + 1));
-    }
-    code = ~code & 0xFFFFFF;
+    const uint32_t code = ~ParitiesOfWords(words, kSectorData / 2).Pairs(0, 12) & 0xFFFFFF;
     return ((code >> 8) & 0xFF) | (((code >> 16) & 0xFF) << 8) | ((code & 0xFF) << 16);
 }
 
