@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "tools/runner/JobFile.h"
+#include "tools/runner/ModuleText.h"
 #include "tools/runner/Runner.h"
 
 namespace runner {
@@ -14,8 +15,7 @@ namespace {
 // become blanks.
 std::string OneLine(std::string text)
 {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
+    text = Trimmed(std::move(text));
     for (char& c : text)
         if (c == '\n' || c == '\r')
             c = ' ';

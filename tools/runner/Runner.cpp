@@ -1,9 +1,7 @@
 #include "tools/runner/Runner.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -20,7 +18,9 @@
 #include "sim/programmer/Programmer.h"
 #include "tools/runner/Image.h"
 #include "tools/runner/InputFile.h"
+#include "tools/runner/ModuleText.h"
 #include "tools/runner/OutputFolder.h"
+#include "tools/runner/PartDump.h"
 
 namespace runner {
 namespace {
@@ -79,14 +79,6 @@ std::string ResultMeaning(int result)
     }
 }
 
-// A text of the module without the line ends it carries.
-std::string Trimmed(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
 std::string ErrorText(const sim::ErrorRecord& e)
 {
     const std::string text = Trimmed(e.text);
@@ -98,73 +90,6 @@ std::string BlockRange(uint32_t first, uint32_t count)
 {
     return count == 1 ? "image block " + std::to_string(first)
                       : "image blocks " + std::to_string(first) + "-" + std::to_string(first + count - 1);
-}
-
-// Whether a text of the module names the socket: "Skt2", "skt=2",
-// "socket(s): 1, 2, " or "DUT3" (DUT d is socket 5 - d).
-bool NamesSocket(const std::string& text, uint32_t socket)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* token : {"skt", "socket", "dut"}) {
-        const bool dut = token[0] == 'd';
-        for (size_t at = lower.find(token); at != std::string::npos; at = lower.find(token, at + 1)) {
-            size_t i = at + std::strlen(token);
-            if (lower.compare(i, 3, "(s)") == 0)
-                i += 3;
-            while (true) {
-                while (i < lower.size() && lower[i] != '\0' && std::strchr(" \t:=#", lower[i]))
-                    ++i;
-                uint32_t n = 0;
-                const size_t digits = i;
-                while (i < lower.size() && std::isdigit(static_cast<unsigned char>(lower[i])) && n < 100)
-                    n = n * 10 + static_cast<uint32_t>(lower[i++] - '0');
-                if (i == digits)
-                    break;
-                if ((dut ? 5 - n : n) == socket)
-                    return true;
-                if (lower.compare(i, 1, ",") != 0)
-                    break;
-                ++i;
-            }
-        }
-    }
-    return false;
-}
-
-// The blocks of a part, from block 0, up to its last block that is not
-// erased.
-uint32_t UsedBlocks(const sim::NandPart& part)
-{
-    const sim::NandGeometry& g = part.Geometry();
-    for (uint32_t block = g.blocks; block > 0; --block)
-        for (uint32_t page = 0; page < g.pagesPerBlock; ++page)
-            if (!part.PageErased(block - 1, page))
-                return block;
-    return 0;
-}
-
-// The first `blocks` blocks of the part in the layout that Dump writes.
-void DumpBlocks(const sim::NandPart& part, uint32_t blocks, std::ostream& out)
-{
-    const sim::NandGeometry& g = part.Geometry();
-    for (uint32_t block = 0; block < blocks; ++block)
-        for (uint32_t page = 0; page < g.pagesPerBlock; ++page) {
-            const std::vector<uint8_t> raw = part.PageRead(block, page);
-            out.write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
-        }
-}
-
-// Refuses a preload dump that is not whole pages or larger than the part.
-void PreloadCheck(const InputFile& in, const sim::NandGeometry& g)
-{
-    const uint64_t partBytes = uint64_t{g.Pages()} * g.PageBytes();
-    if (in.Size() % g.PageBytes())
-        in.Fail(std::to_string(in.Size()) + " bytes is not a whole number of " + std::to_string(g.PageBytes()) +
-                "-byte pages (main and spare, as the dumps are)");
-    if (in.Size() > partBytes)
-        in.Fail("is larger than the part: " + std::to_string(in.Size()) + " bytes, at most " +
-                std::to_string(partBytes));
 }
 
 std::string PreloadName(uint32_t socket, const std::filesystem::path& file)
@@ -266,24 +191,13 @@ private:
             if (!setup.preload.empty()) {
                 InputFile in(setup.preload, PreloadName(socket, setup.preload));
                 PreloadCheck(in, m_geometry);
-                PreloadPart(part, in);
+                Preload(part, in);
             }
             for (uint32_t block : FactoryBadBlocks(setup, m_geometry))
                 part.MarkFactoryBad(block);
             part.Faults() = setup.faults;
             if (setup.empty)
                 m_programmer.SocketPresentSet(DutOf(socket), false);
-        }
-    }
-
-    static void PreloadPart(sim::NandPart& part, InputFile& in)
-    {
-        const sim::NandGeometry& g = part.Geometry();
-        std::vector<uint8_t> page(g.PageBytes());
-        for (uint64_t row = 0; row < in.Size() / g.PageBytes(); ++row) {
-            in.Read(page.data(), page.size());
-            part.PageLoad(static_cast<uint32_t>(row / g.pagesPerBlock), static_cast<uint32_t>(row % g.pagesPerBlock),
-                          page.data());
         }
     }
 
