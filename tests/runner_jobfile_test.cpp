@@ -94,6 +94,8 @@ const BadJob kBadJobs[] = {
     {"preload not whole pages", "[socket.2]\npreload = \"short.bin\"\n",
      "short.bin: 100 bytes is not a whole number of 2112-byte pages"},
     {"preload a folder", "[socket.2]\npreload = \"earlier\"\n", "earlier: is a folder, not a file"},
+    {"preload a device", "[socket.2]\npreload = \"/dev/zero\"\n",
+     "socket 2 preload /dev/zero: is not a regular file"},
     {"image missing", "image = \"absent.bin\"\noutput = \"out\"\n", "absent.bin: cannot be read", false},
     {"image empty", "image = \"empty.bin\"\noutput = \"out\"\n", "empty.bin: is empty", false},
     {"image not whole pages", "image = \"short.bin\"\noutput = \"out\"\n",

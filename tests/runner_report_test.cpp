@@ -96,6 +96,18 @@ TEST(Report, TextNamesTheFailingSocketItsReasonAndThePlacement)
     EXPECT_EQ(text.find("Skt1 bad blocks"), std::string::npos) << text;
 }
 
+TEST(Report, SaysWhereTheLogIsWhenTheModuleNamedAFailedSocketNowhere)
+{
+    runner::Report report = TwoSocketReport();
+    report.sockets[1].moduleTexts.clear();
+    const std::string text = runner::ReportText(report);
+    EXPECT_NE(text.find("      the module names socket 2 in none of its texts (its whole event log: "
+                        "out/event-log.txt)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("socket 1 in none"), std::string::npos) << text;
+}
+
 TEST(Report, RefusedJobEndsWithStatus2AndTheModulesMessage)
 {
     runner::Report report = TwoSocketReport();

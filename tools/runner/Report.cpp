@@ -158,6 +158,9 @@ std::string ReportText(const Report& r)
             out << "      no part in the socket\n";
         if (!s.placement.empty())
             out << "      image blocks -> device blocks: " << PlacementText(s.placement) << "\n";
+        if (!s.passed && s.moduleTexts.empty())
+            out << "      the module names socket " << s.socket << " in none of its texts (its whole event log: "
+                << r.eventLogFile << ")\n";
         if (!s.passed && !s.moduleTexts.empty()) {
             out << "      the module about socket " << s.socket << " (its whole event log: " << r.eventLogFile
                 << "):\n";
