@@ -35,12 +35,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     bool schemes = false;
     app.add_option("job", jobFile, "the job file (TOML); none: the built-in demo job");
     app.add_option("-o,--output", output,
-                   "the output folder, in place of the job's; an earlier run's output there is replaced only "
-                   "when the job file allows it (overwrite = true) or the folder is the demo's own out/demo");
+                   "the output folder, in place of the job's; the demo replaces an earlier run only in out/demo");
     app.add_flag("-q,--quiet", quiet, "no report on standard output and no progress bar");
-    app.add_flag("--schemes", schemes,
-                 "list the module's registered bad-block schemes with their IDs (the values of \"Bad block "
-                 "handling type\") and exit");
+    app.add_flag("--schemes", schemes, "list the module's bad-block schemes and their IDs, and exit");
     app.footer(kJobFileHelp);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
