@@ -238,6 +238,23 @@ TEST_F(UserJob, ImageDataBeyondWhatTheSchemeProgramsFailsTheSocket)
         << blank.text;
 }
 
+TEST_F(UserJob, BlocksTheSchemeTakesOutOfTheSelectionAreListedWithoutFailing)
+{
+    // Block 0 Only keeps block 0 and takes blocks 1 to 2046 out of the blocks
+    // to program: their data are left out by design.
+    m_folder.Write("image.bin", MainImage(3));
+    const JobRun run = RunJob("image = \"image.bin\"\nimage_layout = \"main\"\nsockets = [1]\n"
+                              "[features]\n\"Bad block handling type\" = 209\n");
+    ASSERT_EQ(run.status, runner::kExitPassed) << run.err << run.text;
+    EXPECT_EQ(run.report["sockets"][0]["placement"],
+              (json{{{"image_block", 0}, {"device_block", 0}, {"count", 1}, {"match", "same"}, {"reason", nullptr}},
+                    {{"image_block", 1},
+                     {"device_block", nullptr},
+                     {"count", 2},
+                     {"match", "not programmed"},
+                     {"reason", "the scheme left it out of the blocks to program"}}}));
+}
+
 // --- The demo's permission to replace its output -------------------------------
 
 TEST_F(UserJob, DemoIntoAnotherFolderNeverReplacesAnEarlierRun)

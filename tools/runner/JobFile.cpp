@@ -511,9 +511,10 @@ OUTPUT FOLDER
 
 EXIT STATUS
   0 every socket passed; 1 a socket failed, or image data that holds
-  anything but 0xFF was not programmed; 2 the job cannot run: a bad job file,
-  command line or input, or the module refused the job (its message is on
-  standard error and in the report)
+  anything but 0xFF was not programmed (blocks that the scheme itself takes
+  out of the blocks to program are only listed); 2 the job cannot run: a bad
+  job file, command line or input, or the module refused the job (its message
+  is on standard error and in the report)
 )";
 
 } // namespace runner

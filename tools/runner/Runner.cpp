@@ -542,14 +542,20 @@ private:
         if (block >= limit)
             return "the scheme programs " + std::to_string(limit) + " blocks";
         if (!m_host.BlockSelectedGet(1, static_cast<uint32_t>(block + nand.m_BlockSelectOffset)))
-            return "the scheme left it out of the blocks to program";
+            return kNotSelected;
         return "";
     }
+
+    // A block that the scheme takes out of the blocks to program (a gap
+    // between partitions, a block its layout leaves alone) is left out by
+    // design: it is listed, and fails no socket.
+    static constexpr const char* kNotSelected = "the scheme left it out of the blocks to program";
 
     // Where every image block is on every programmed socket, from the
     // scheme's translation, and whether the part holds it there byte for
     // byte. A socket fails when an image block that holds data was not
-    // programmed on it.
+    // programmed on it, unless the scheme took that block out of the blocks
+    // to program.
     void PlaceImage()
     {
         const std::set<uint32_t> programmed = ProgrammedSockets();
@@ -580,7 +586,8 @@ private:
         std::vector<BlockPlace> lost;
         for (uint32_t block = 0; block < m_places[socket].size(); ++block) {
             const BlockPlace& place = m_places[socket][block];
-            lost.push_back(place.match == BlockPlace::NotProgrammed && !ImageBlockBlank(block)
+            lost.push_back(place.match == BlockPlace::NotProgrammed && place.reason != kNotSelected &&
+                                   !ImageBlockBlank(block)
                                ? place
                                : BlockPlace{0, BlockPlace::Same, ""});
         }
