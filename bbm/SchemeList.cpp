@@ -26,6 +26,8 @@
 #include "bbm/skip/BBMgr_Skip_PrivateArea.h"
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/table/BBMgr_Monahans.h"
+#include "bbm/table/BBMgr_Monahans_AtmelECC.h"
 
 void RegisterBBSchemes()
 {
@@ -46,6 +48,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_RGB::QueryBBScheme,
         &BBMgr_Skip_MLC::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
+        &BBMgr_Monahans::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
         &BBMgr_Skip_MLC2::QueryBBScheme,
         &BBMgr_Skip_MLC4::QueryBBScheme,
@@ -56,6 +59,7 @@ void RegisterBBSchemes()
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
+        &BBMgr_Monahans_AtmelECC::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
     };
     // Registration happens once per module load, as static initialisers do.

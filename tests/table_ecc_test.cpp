@@ -9,84 +9,15 @@
 #include <vector>
 
 #include "bbm/EccGen.h"
+#include "tests/support/TableCodes.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-// Byte i is bits 16-23 of the (i+1)-th state of the 31-bit LCG from seed.
-Bytes Lcg(uint32_t seed, size_t n)
-{
-    Bytes d;
-    uint32_t x = seed;
-    for (size_t i = 0; i < n; ++i) {
-        x = (x * 1103515245u + 12345u) & 0x7FFFFFFFu;
-        d.push_back(static_cast<uint8_t>(x >> 16));
-    }
-    return d;
-}
 
 Bytes Single(size_t n, size_t at, uint8_t value)
 {
     Bytes d(n, 0);
     d[at] = value;
     return d;
-}
-
-unsigned Parity(unsigned v)
-{
-    return static_cast<unsigned>(std::popcount(v) & 1);
-}
-
-// ---------------------------------------------------------------------------
-// The 6-byte code of 256 words, by its definition: per stream of the words'
-// even or odd bits, the column parities over the column sum and the row
-// parities over the rows, then the 22 terms interleaved.
-
-using Code6 = std::array<uint8_t, 6>;
-
-Code6 Monahans6Reference(const Bytes& sector, unsigned type)
-{
-    uint64_t v = 0;
-    for (unsigned stream = 0; stream < 2; ++stream) {
-        std::array<unsigned, 256> x{};
-        for (unsigned k = 0; k < 256; ++k) {
-            const unsigned w = type == 1 ? sector[2 * k] + 256u * sector[2 * k + 1]
-                                         : 256u * sector[2 * k] + sector[2 * k + 1];
-            for (unsigned m = 0; m < 8; ++m)
-                x[k] |= (w >> (2 * m + stream) & 1) << m;
-        }
-        unsigned s = 0;
-        for (unsigned k = 0; k < 256; ++k)
-            s ^= x[k];
-        auto columns = [&](std::initializer_list<unsigned> ms) {
-            unsigned p = 0;
-            for (unsigned m : ms)
-                p ^= s >> m & 1;
-            return p;
-        };
-        auto rows = [&](unsigned i, unsigned bit) {
-            unsigned p = 0;
-            for (unsigned k = 0; k < 256; ++k)
-                if ((k >> i & 1) == bit)
-                    p ^= Parity(x[k]);
-            return p;
-        };
-        std::vector<unsigned> terms = {columns({0, 2, 4, 6}), columns({0, 1, 4, 5}), columns({0, 1, 2, 3})};
-        for (unsigned i = 0; i < 8; ++i)
-            terms.push_back(rows(i, 0));
-        terms.push_back(columns({1, 3, 5, 7}));
-        terms.push_back(columns({2, 3, 6, 7}));
-        terms.push_back(columns({4, 5, 6, 7}));
-        for (unsigned i = 0; i < 8; ++i)
-            terms.push_back(rows(i, 1));
-        for (unsigned t = 0; t < 22; ++t)
-            v |= uint64_t{terms[t]} << (2 * t + stream);
-    }
-    Code6 code{};
-    for (unsigned i = 0; i < 6; ++i)
-        code[i] = static_cast<uint8_t>(v >> (8 * i));
-    return code;
 }
 
 Code6 Monahans6(const Bytes& sector, unsigned type)

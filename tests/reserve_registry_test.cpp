@@ -1,0 +1,52 @@
+// The reserved-area table schemes in the registry: each ID builds its own
+// class and posts its display name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+#include "bbm/SchemeList.h"
+#include "bbm/table/BBMgr_Monahans.h"
+#include "bbm/table/BBMgr_Monahans_AtmelECC.h"
+#include "tests/support/SchemeHarness.h"
+
+namespace {
+
+struct Entry {
+    uint32_t id;
+    const char* name;
+    const std::type_info& type;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) { *os << e.name; }
+
+class ReserveRegistry : public ::testing::TestWithParam<Entry> {};
+
+TEST_P(ReserveRegistry, SchemeIdBuildsItsClassAndPostsItsName)
+{
+    RegisterBBSchemes();
+    Geometry g;
+    g.devBlocks = 2048;
+    SchemeHarness h(g);
+    h.host.FeatureSet("Bad block handling type", GetParam().id);
+    BadBlockMgr::BB_SCHEME_PARAMS params{};
+    params.dev_blocks = g.devBlocks;
+    params.image_blocks = g.imageBlocks;
+    params.pages_per_block = g.pagesPerBlock;
+    params.blk_bad_max = g.maxBad;
+    params.page_size = g.pageWords;
+    params.spare_size = g.spareWords;
+    params.prog_api_p = &h.host;
+    params.data_width = g.width;
+    SchemePtr scheme(BadBlockMgr::Construct(&params, nullptr));
+    ASSERT_NE(scheme, nullptr);
+    EXPECT_EQ(typeid(*scheme), GetParam().type);
+    EXPECT_EQ(h.host.EventLog(), (std::vector<std::string>{std::string("Bad blocking scheme = ") + GetParam().name}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ReserveRegistry,
+                         ::testing::Values(Entry{108, "Monahans BBM", typeid(BBMgr_Monahans)},
+                                           Entry{201, "Monahans with AtmelECC", typeid(BBMgr_Monahans_AtmelECC)}),
+                         [](const auto& info) { return "Id" + std::to_string(info.param.id); });
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "tests/support/TableCodes.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+#include <initializer_list>
+
+namespace {
+
+unsigned Parity(unsigned v)
+{
+    return static_cast<unsigned>(std::popcount(v) & 1);
+}
+
+} // namespace
+
+Bytes Lcg(uint32_t seed, std::size_t n)
+{
+    Bytes d;
+    uint32_t x = seed;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = (x * 1103515245u + 12345u) & 0x7FFFFFFFu;
+        d.push_back(static_cast<uint8_t>(x >> 16));
+    }
+    return d;
+}
+
+// Per stream of the words' even or odd bits: the column parities over the
+// column sum and the row parities over the rows, then the 22 terms
+// interleaved.
+Code6 Monahans6Reference(const Bytes& sector, unsigned type)
+{
+    uint64_t v = 0;
+    for (unsigned stream = 0; stream < 2; ++stream) {
+        std::array<unsigned, 256> x{};
+        for (unsigned k = 0; k < 256; ++k) {
+            const unsigned w = type == 1 ? sector[2 * k] + 256u * sector[2 * k + 1]
+                                         : 256u * sector[2 * k] + sector[2 * k + 1];
+            for (unsigned m = 0; m < 8; ++m)
+                x[k] |= (w >> (2 * m + stream) & 1) << m;
+        }
+        unsigned s = 0;
+        for (unsigned k = 0; k < 256; ++k)
+            s ^= x[k];
+        auto columns = [&](std::initializer_list<unsigned> ms) {
+            unsigned p = 0;
+            for (unsigned m : ms)
+                p ^= s >> m & 1;
+            return p;
+        };
+        auto rows = [&](unsigned i, unsigned bit) {
+            unsigned p = 0;
+            for (unsigned k = 0; k < 256; ++k)
+                if ((k >> i & 1) == bit)
+                    p ^= Parity(x[k]);
+            return p;
+        };
+        std::vector<unsigned> terms = {columns({0, 2, 4, 6}), columns({0, 1, 4, 5}), columns({0, 1, 2, 3})};
+        for (unsigned i = 0; i < 8; ++i)
+            terms.push_back(rows(i, 0));
+        terms.push_back(columns({1, 3, 5, 7}));
+        terms.push_back(columns({2, 3, 6, 7}));
+        terms.push_back(columns({4, 5, 6, 7}));
+        for (unsigned i = 0; i < 8; ++i)
+            terms.push_back(rows(i, 1));
+        for (unsigned t = 0; t < 22; ++t)
+            v |= uint64_t{terms[t]} << (2 * t + stream);
+    }
+    Code6 code{};
+    for (unsigned i = 0; i < 6; ++i)
+        code[i] = static_cast<uint8_t>(v >> (8 * i));
+    return code;
+}
+
+Code3 Compute256Reference(const uint8_t* data)
+{
+    unsigned a = 0, b = 0, e = 0, f = 0, s = 0;
+    for (unsigned i = 0; i < 256; ++i) {
+        s ^= data[i];
+        if (Parity(data[i])) {
+            a ^= i;
+            b ^= 255 - i;
+        }
+    }
+    for (unsigned m = 0; m < 8; ++m)
+        if (s >> m & 1) {
+            e ^= m;
+            f ^= 7 - m;
+        }
+    unsigned c0 = 0, c1 = 0, c2 = 0;
+    for (int k = 7; k >= 4; --k)
+        c0 = c0 << 2 | (a >> k & 1) << 1 | (b >> k & 1);
+    for (int k = 3; k >= 0; --k)
+        c1 = c1 << 2 | (a >> k & 1) << 1 | (b >> k & 1);
+    for (int k = 2; k >= 0; --k)
+        c2 = c2 << 2 | (e >> k & 1) << 1 | (f >> k & 1);
+    c2 <<= 2;
+    return {static_cast<uint8_t>(~c0), static_cast<uint8_t>(~c1), static_cast<uint8_t>(~c2)};
+}
+
+Code6 AtmelCodesReference(const Bytes& sector)
+{
+    Code6 c{};
+    for (unsigned h = 0; h < 2; ++h) {
+        Bytes half(sector.begin() + 256 * h, sector.begin() + 256 * (h + 1));
+        for (unsigned i = 0; i < 256; i += 2)
+            std::swap(half[i], half[i + 1]);
+        const Code3 code = Compute256Reference(half.data());
+        std::copy(code.begin(), code.end(), c.begin() + 3 * h);
+    }
+    return c;
+}

@@ -1,0 +1,28 @@
+// References for the codes that the reserved-area table schemes write,
+// written from each code's definition one parity at a time, for tests to
+// compare the schemes' spare bytes with.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+using Code3 = std::array<uint8_t, 3>;
+using Code6 = std::array<uint8_t, 6>;
+
+// Byte i is bits 16-23 of the (i+1)-th state of the 31-bit LCG from seed.
+Bytes Lcg(uint32_t seed, std::size_t n);
+
+// The Monahans 6-byte code of 512 bytes read as 256 words, low byte first
+// (type 1) or high byte first (type 2).
+Code6 Monahans6Reference(const Bytes& sector, unsigned type);
+
+// The complemented 3-byte code of 256 bytes: index parities a and b, column
+// parities e and f, interleaved from bit 7 down.
+Code3 Compute256Reference(const uint8_t* data);
+
+// The two Compute256 codes of a 512-byte sector, each of a half whose pairs
+// are exchanged.
+Code6 AtmelCodesReference(const Bytes& sector);
