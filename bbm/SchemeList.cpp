@@ -28,6 +28,8 @@
 #include "bbm/skip/BBMgr_Skip_RGB.h"
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
+#include "bbm/table/BBMgr_ZEM_No_Map.h"
+#include "bbm/table/BBMgr_ZEM_No_Map_Config.h"
 
 void RegisterBBSchemes()
 {
@@ -49,6 +51,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_MLC::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
         &BBMgr_Monahans::QueryBBScheme,
+        &BBMgrZEM_No_Map::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
         &BBMgr_Skip_MLC2::QueryBBScheme,
         &BBMgr_Skip_MLC4::QueryBBScheme,
@@ -61,6 +64,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_Monahans_AtmelECC::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
+        &BBMgrZEM_No_Map_Config::QueryBBScheme,
     };
     // Registration happens once per module load, as static initialisers do.
     static bool registered = false;

@@ -12,6 +12,7 @@
 
 #include "tests/support/OpsJob.h"
 #include "tests/support/ReserveTables.h"
+#include "tests/support/SchemeHarness.h"
 #include "tests/support/TableCodes.h"
 
 namespace {
@@ -83,6 +84,49 @@ INSTANTIATE_TEST_SUITE_P(Paths, MonahansJob,
                                                               MonahansJobCase{201, "AtmelECC"})),
                          [](const auto& info) {
                              return PathName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+                         });
+
+// The ZEM styles on 512-byte pages of 32 pages: a boot storage area of all
+// 1024 blocks with the pool at 992 to 1023; the first 8 image blocks.
+class ZemJob : public ::testing::TestWithParam<std::tuple<OpsPath, uint32_t>> {};
+
+TEST_P(ZemJob, ReplacesTheBadUserBlocksFromTheTopOfThePool)
+{
+    const auto [path, id] = GetParam();
+    OpsJob job(path, NandRecords::Sized(1024, 32, 512, 16));
+    const std::vector<uint32_t> bad[4] = {{2}, {4, 995, 1023}, {}, {1, 6, 1000}};
+    for (unsigned dut = 1; dut <= 4; ++dut)
+        for (uint32_t b : bad[dut - 1])
+            job.rig.FactoryBad(dut, b);
+    job.Start(id, {{"BB: max allowed", 8}});
+    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), 992u);
+    EXPECT_EQ(job.Program(0, 8).result, 0);
+    EXPECT_EQ(job.Verify(0, 8).result, 0);
+    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
+    EXPECT_TRUE(job.rig.host.Miscompares().empty());
+    for (unsigned dut = 1; dut <= 4; ++dut) {
+        SCOPED_TRACE("DUT" + std::to_string(dut));
+        std::vector<uint32_t> used;
+        uint32_t k = 0;
+        for (uint32_t logical = 0; logical < 8; ++logical) {
+            const uint32_t block = Listed(bad[dut - 1], logical) ? GoodFromTop(bad[dut - 1], ++k, 1024) : logical;
+            used.push_back(block);
+            for (uint32_t page : {0u, 31u})
+                ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page)) << "logical " << logical;
+        }
+        for (uint32_t block = 992; block < 1024; ++block) {
+            if (Listed(bad[dut - 1], block) || std::find(used.begin(), used.end(), block) != used.end())
+                continue;
+            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "pool block " << block;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ZemJob,
+                         ::testing::Combine(::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
+                                            ::testing::Values(127u, 169u)),
+                         [](const auto& info) {
+                             return PathName(std::get<0>(info.param)) + "Id" + std::to_string(std::get<1>(info.param));
                          });
 
 } // namespace
