@@ -28,6 +28,7 @@
 #include "bbm/skip/BBMgr_Skip_RGB.h"
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
+#include "bbm/table/BBMgr_RQ_HIFFS.h"
 #include "bbm/table/BBMgr_ZEM_No_Map.h"
 #include "bbm/table/BBMgr_ZEM_No_Map_Config.h"
 
@@ -64,6 +65,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_Monahans_AtmelECC::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
+        &BBMgr_RQ_HIFFS::QueryBBScheme,
         &BBMgrZEM_No_Map_Config::QueryBBScheme,
     };
     // Registration happens once per module load, as static initialisers do.

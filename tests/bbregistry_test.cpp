@@ -104,7 +104,7 @@ constexpr Row kRegistryOrder[] = {
     {210, "Datalight FlashFX Pro 4.1", nullptr},
     {212, "FlashFX Pro 4.1 with OMAP", nullptr},
     {213, "MTK_MTD_MP", "..\\BBMgr_MTK_MTD_MP.cpp"},
-    {214, "MTK_MTD_MP", nullptr},
+    {214, "MTK_MTD_MP", "..\\BBMgr_RQ_HIFFS.cpp"},
     {215, "Skip with Partition V21 style", "..\\BBMgr_Skip_Partition_V21.cpp"},
     {217, "Qualcomm Multiple Partition style", "..\\BBMgr_Skip_MPF_OMAP.cpp"},
     {169, "ZEM No Map Config style", "..\\BBMgr_ZEM_No_Map_Config.cpp"},

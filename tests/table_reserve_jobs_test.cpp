@@ -129,4 +129,84 @@ INSTANTIATE_TEST_SUITE_P(Paths, ZemJob,
                              return PathName(std::get<0>(info.param)) + "Id" + std::to_string(std::get<1>(info.param));
                          });
 
+// MTK_MTD_MP on 64 blocks with 4 allowed bad blocks: the pool is blocks 58 to
+// 63, the map blocks logical 58 (map block 2) and 59 (map block 1).
+class RqHiffsJob : public ::testing::TestWithParam<OpsPath> {};
+
+TEST_P(RqHiffsJob, WritesTheMapSectorsAndPlacesEveryImageBlockOutsideThePool)
+{
+    OpsJob job(GetParam());
+    const std::vector<uint32_t> bad[4] = {{3}, {1, 5, 58}, {}, {2, 3, 60, 63}};
+    for (unsigned dut = 1; dut <= 4; ++dut)
+        for (uint32_t b : bad[dut - 1])
+            job.rig.FactoryBad(dut, b);
+    job.Start(214);
+    EXPECT_EQ(job.Program(0, 64).result, 0);
+    EXPECT_EQ(job.Verify(0, 64).result, 0);
+    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
+    EXPECT_TRUE(job.rig.host.Miscompares().empty());
+    for (unsigned dut = 1; dut <= 4; ++dut) {
+        SCOPED_TRACE("DUT" + std::to_string(dut));
+        const std::vector<uint32_t>& b = bad[dut - 1];
+        std::vector<uint32_t> used;
+        uint32_t k = 0;
+        for (uint32_t logical = 0; logical < 58; ++logical) {
+            const uint32_t block = Listed(b, logical) ? GoodFromTop(b, ++k, 64) : logical;
+            used.push_back(block);
+            for (uint32_t page = 0; page < 4; ++page)
+                ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page)) << "logical " << logical;
+        }
+        // Map block 2 on the pool's first good block, map block 1 on the next.
+        uint32_t map2 = 58;
+        while (Listed(b, map2))
+            ++map2;
+        uint32_t map1 = map2 + 1;
+        while (Listed(b, map1))
+            ++map1;
+        used.insert(used.end(), {map1, map2});
+        Bytes sector(job.PageBytes(), 0xFF);
+        const uint8_t head[12] = {0x0E, 0xC7, 0xB3, 0x5D, 0x01};
+        std::copy(std::begin(head), std::end(head), sector.begin());
+        for (uint32_t u = 0; u < 6; ++u)
+            sector[12 + 4 * u + 3] = 0;
+        sector[12 + 4 * (map1 - 58)] = 0xFC;
+        sector[12 + 4 * (map2 - 58)] = 0xFC;
+        k = 0;
+        for (uint32_t block : b) {
+            if (block >= 58) {
+                sector[12 + 4 * (block - 58)] = 0xF9;
+                continue;
+            }
+            const uint32_t r = GoodFromTop(b, ++k, 64);
+            sector[12 + 4 * (r - 58)] = static_cast<uint8_t>(block);
+            sector[13 + 4 * (r - 58)] = 0;
+            sector[14 + 4 * (r - 58)] = 0;
+        }
+        std::fill(sector.begin() + 492, sector.begin() + 508, 0);
+        uint32_t sum = 0;
+        for (uint32_t at = 0; at < 508; at += 4)
+            sum += sector[at] | sector[at + 1] << 8 | sector[at + 2] << 16 | uint32_t{sector[at + 3]} << 24;
+        for (unsigned i = 0; i < 4; ++i)
+            sector[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
+        EXPECT_EQ(job.PartPage(dut, map2, 0), sector);
+        sector[4] = 0;
+        --sum;
+        for (unsigned i = 0; i < 4; ++i)
+            sector[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
+        EXPECT_EQ(job.PartPage(dut, map1, 0), sector);
+        for (uint32_t page = 1; page < 4; ++page) {
+            EXPECT_EQ(job.PartPage(dut, map2, page), job.ImagePage(58, page));
+            EXPECT_EQ(job.PartPage(dut, map1, page), job.ImagePage(59, page));
+        }
+        for (uint32_t block = 58; block < 64; ++block) {
+            if (Listed(b, block) || std::find(used.begin(), used.end(), block) != used.end())
+                continue;
+            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "pool block " << block;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RqHiffsJob, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
+                         [](const auto& info) { return PathName(info.param); });
+
 } // namespace
