@@ -26,6 +26,7 @@
 #include "bbm/skip/BBMgr_Skip_PrivateArea.h"
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/table/BBMgr_MTK_VNT.h"
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
 #include "bbm/table/BBMgr_RQ_HIFFS.h"
@@ -65,6 +66,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_Monahans_AtmelECC::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
+        &BBMgr_MTK_VNT::QueryBBScheme,
         &BBMgr_RQ_HIFFS::QueryBBScheme,
         &BBMgrZEM_No_Map_Config::QueryBBScheme,
     };

@@ -100,7 +100,7 @@ constexpr Row kRegistryOrder[] = {
     {209, "Block 0 Only", "..\\BBMgr_Block0Only.cpp"},
     {172, "XSR with ADI solution", nullptr},
     {178, "MTK KRL/QV2/JX5 Style", nullptr},
-    {148, "VNT NAND Training", nullptr},
+    {148, "VNT NAND Training", "..\\BBMgr_MTK_VNT.cpp"},
     {210, "Datalight FlashFX Pro 4.1", nullptr},
     {212, "FlashFX Pro 4.1 with OMAP", nullptr},
     {213, "MTK_MTD_MP", "..\\BBMgr_MTK_MTD_MP.cpp"},

@@ -209,4 +209,88 @@ TEST_P(RqHiffsJob, WritesTheMapSectorsAndPlacesEveryImageBlockOutsideThePool)
 INSTANTIATE_TEST_SUITE_P(Paths, RqHiffsJob, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
                          [](const auto& info) { return PathName(info.param); });
 
+// VNT NAND Training on 64 blocks of 8 pages with 4 replacement blocks: the
+// RBA is blocks 58 to 63, the table blocks image blocks 62 and 63.
+class MtkVntJob : public ::testing::TestWithParam<OpsPath> {};
+
+// The chunk parities of the first 2048 main bytes into the spare area.
+void ChunkCodes(Bytes& page)
+{
+    for (uint32_t c = 0; c < 8; ++c) {
+        uint16_t a = 0, b = 0;
+        for (uint32_t p = 0; p < 2048; ++p)
+            if (page[256 * c + p / 8] >> (p % 8) & 1)
+                for (unsigned k = 0; k < 11; ++k)
+                    ((p >> k & 1) ? a : b) ^= static_cast<uint16_t>(1u << k);
+        const uint32_t at = 2048 + (c - c % 2) * 8 + (c % 2) * 4 + 8;
+        page[at] = static_cast<uint8_t>(a);
+        page[at + 1] = static_cast<uint8_t>(a >> 8);
+        page[at + 2] = static_cast<uint8_t>(b);
+        page[at + 3] = static_cast<uint8_t>(b >> 8);
+    }
+}
+
+TEST_P(MtkVntJob, ReplacesUserBlocksFromTheRbaAndWritesBothTableBlocks)
+{
+    OpsJob job(GetParam(), NandRecords::Sized(64, 8));
+    const std::vector<uint32_t> bad[4] = {{3}, {1, 5, 63}, {}, {2, 60, 62}};
+    for (unsigned dut = 1; dut <= 4; ++dut)
+        for (uint32_t b : bad[dut - 1])
+            job.rig.FactoryBad(dut, b);
+    job.Start(148, {{"Bad Block Table Size", 4}, {"Bit Mask Table Size", 8}});
+    EXPECT_EQ(job.Program(0, 64).result, 0);
+    EXPECT_EQ(job.Verify(0, 64).result, 0);
+    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
+    EXPECT_TRUE(job.rig.host.Miscompares().empty());
+    for (unsigned dut = 1; dut <= 4; ++dut) {
+        SCOPED_TRACE("DUT" + std::to_string(dut));
+        const std::vector<uint32_t>& b = bad[dut - 1];
+        std::vector<uint32_t> used;
+        uint32_t next = 58;
+        Bytes mask(8, 0xFF), table(4, 0xFF);
+        uint32_t entries = 0;
+        for (uint32_t logical = 0; logical < 58; ++logical) {
+            uint32_t block = logical;
+            if (Listed(b, logical)) {
+                while (Listed(b, next))
+                    ++next;
+                block = next++;
+                mask[logical / 8] &= static_cast<uint8_t>(~(1u << (logical % 8)));
+                table[2 * entries++] = static_cast<uint8_t>(logical);
+                table[2 * entries - 1] = 0;
+            }
+            used.push_back(block);
+            for (uint32_t page : {0u, 7u})
+                ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page)) << "logical " << logical;
+        }
+        const uint32_t tables[2] = {GoodFromTop(b, 1, 64), GoodFromTop(b, 2, 64)};
+        for (uint32_t t = 0; t < 2; ++t) {
+            const uint32_t logical = 63 - t;
+            used.push_back(tables[t]);
+            for (uint32_t page = 0; page < 8; ++page) {
+                Bytes expected = job.ImagePage(logical, page);
+                if (page == 0) {
+                    expected[12] = static_cast<uint8_t>(next);
+                    expected[13] = 0;
+                } else if (page == 3) {
+                    std::copy(mask.begin(), mask.end(), expected.begin());
+                } else if (page == 4) {
+                    std::copy(table.begin(), table.end(), expected.begin());
+                }
+                if (page == 0 || page == 3 || page == 4)
+                    ChunkCodes(expected);
+                EXPECT_EQ(job.PartPage(dut, tables[t], page), expected) << "table block " << t << " page " << page;
+            }
+        }
+        for (uint32_t block = 58; block < 64; ++block) {
+            if (Listed(b, block) || std::find(used.begin(), used.end(), block) != used.end())
+                continue;
+            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "RBA block " << block;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MtkVntJob, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
+                         [](const auto& info) { return PathName(info.param); });
+
 } // namespace
