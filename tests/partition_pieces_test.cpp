@@ -272,7 +272,8 @@ TEST_F(Walk, SkipsEachSocketsBadBlocksFromEachPartitionsStart)
     bad[2] = {5, 10};
     EXPECT_FALSE(Map());
     EXPECT_TRUE(h.Miscompares().empty());
-    const std::vector<std::pair<uint32_t, uint32_t>> dut0 = {{10, 10}, {11, 11}, {12, 14}, {13, 15}, {32, 32}, {33, 34}};
+    const std::vector<std::pair<uint32_t, uint32_t>> dut0 = {{10, 10}, {11, 11}, {12, 14},
+                                                             {13, 15}, {32, 32}, {33, 34}};
     for (auto [logical, device] : dut0)
         EXPECT_EQ(At(0, logical), device) << logical;
     EXPECT_EQ(At(1, 12), 12u);
