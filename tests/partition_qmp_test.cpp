@@ -497,3 +497,134 @@ TEST(NfcMpf, FillsInitialBadBlocksWithZerosAndItsDestructorWritesNoLineOfItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// ---- QMP with Special BB Mark: the page-check hooks
+
+class QmpSpBbm : public ::testing::Test {
+protected:
+    explicit QmpSpBbm(Geometry g = Blocks(1024)) : h(g) {}
+    SchemePtr Make(const std::map<std::string, uint32_t>& features = {})
+    {
+        h.Features(PartitionFeatures("QMP Partition", 1, {}, 16));
+        h.Features(features);
+        return h.Make(&BBMgr_QMP_spBBM::Construct);
+    }
+    // The mask that the scheme gives for every word of a page.
+    std::vector<uint16_t> Mask(BadBlockMgr& scheme, int index = 0)
+    {
+        const uint32_t words = h.geometry.pageWords + h.geometry.spareWords;
+        std::vector<uint16_t> expected(words, 0x1234);
+        std::vector<uint16_t> mask(words, 0x1234);
+        int page = -1;
+        EXPECT_EQ(scheme.BB_MarkQueryPage(index, 7, page, expected.data(), mask.data()), 1);
+        m_page = page;
+        for (uint32_t w = 0; w < h.geometry.pageWords; ++w)
+            EXPECT_EQ(expected[w], 0xFFFF) << w;
+        mask.resize(h.geometry.pageWords);
+        return mask;
+    }
+    int m_page = -1;
+    SchemeHarness h;
+};
+
+TEST_F(QmpSpBbm, DefaultsCheckByte0OfPages0And1AndSayWhereTheMarkIs)
+{
+    sim::DebugOutput::Clear();
+    SchemePtr scheme = Make();
+    EXPECT_EQ(sim::DebugOutput::Text().rfind("BBMgr_QMP_spBBM construct\n", 0), 0u);
+    EXPECT_NE(sim::DebugOutput::Text().find("BBMgr_QMP_spBBM Initialize()\n"), std::string::npos);
+    EXPECT_EQ(h.host.EventLog(),
+              (std::vector<std::string>{"If use the BBM specified BBM detection, then:\n",
+                                        "BB location in Main Area: #0(byte or word, depends on device, 0 based), takes "
+                                        "#1 bytes\n",
+                                        "In page #0 to #1, (0 based) of each block\n",
+                                        "----------------------------------------------\n"}));
+    EXPECT_EQ(scheme->BB_QueryStyle(), BadBlockMgr::BBMARK_PAGECHECK);
+    EXPECT_EQ(scheme->BB_MarkGetNumPages(3), 2);
+    std::vector<uint16_t> expected(2048, 0xFFFF);
+    expected[0] = 0xFF00;
+    EXPECT_EQ(Mask(*scheme, 1), expected);
+    EXPECT_EQ(m_page, 1);
+}
+
+TEST_F(QmpSpBbm, IgnoresAPlaceOutsideItsBounds)
+{
+    struct Case {
+        std::map<std::string, uint32_t> features;
+        const char* place;
+        const char* pages;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{"BBM location Page within Block", 64}}, "#0(", "In page #0 to #1,"},
+             {{{"BBM location Page within Block", 63}}, "#0(", "In page #63 to #63,"},
+             {{{"BBM location Page within Block", 60}, {"BBM location Pages", 5}}, "#0(", "In page #60 to #61,"},
+             {{{"BBM location Page within Block", 60}, {"BBM location Pages", 4}}, "#0(", "In page #60 to #63,"},
+             {{{"BBM location Pages", 0}}, "#0(", "In page #0 to #-1,"},
+             {{{"BBM location in Main Area", 2048}}, "#0(", "In page #0 to #1,"},
+             {{{"BBM location in Main Area", 2040}, {"BBM bytes in Main Area", 9}}, "#2040(", "In page #0 to #1,"},
+             {{{"BBM location in Main Area", 2040}, {"BBM bytes in Main Area", 8}}, "#2040(", "In page #0 to #1,"}}) {
+        SchemeHarness fresh(Blocks(1024));
+        fresh.Features(PartitionFeatures("QMP Partition", 1, {}, 16));
+        fresh.Features(c.features);
+        fresh.Make(&BBMgr_QMP_spBBM::Construct);
+        const std::vector<std::string>& log = fresh.host.EventLog();
+        ASSERT_EQ(log.size(), 4u);
+        EXPECT_NE(log[1].find(c.place), std::string::npos) << log[1];
+        EXPECT_EQ(log[2].rfind(c.pages, 0), 0u) << log[2];
+    }
+}
+
+TEST_F(QmpSpBbm, ABadMarkByteOnAnyPageMakesTheBlockBadOnThatDut)
+{
+    SchemePtr scheme = Make({{"BBM location in Main Area", 10}, {"BBM bytes in Main Area", 3}});
+    EXPECT_EQ(scheme->BB_InitialHandleBBMark(), 1);
+    std::vector<uint16_t> results(2048 + 64, 0);
+    results[9] = 0x1;
+    results[13] = 0x8;
+    results[2048] = 0xF;
+    EXPECT_EQ(scheme->BB_MarkAnalyzePageResult(0, 7, results.data()), 0);
+    results[11] = 0x4;
+    EXPECT_EQ(scheme->BB_MarkAnalyzePageResult(1, 7, results.data()), 0x4);
+    results[10] = 0x12;
+    EXPECT_EQ(scheme->BB_MarkAnalyzePageResult(0, 8, results.data()), 0x6);
+    std::vector<uint8_t> table(1024, 0xEE);
+    EXPECT_TRUE(scheme->BB_GetBadBlockInfo(table.data()));
+    std::vector<uint8_t> expected(1024, 0);
+    expected[7] = 0x4;
+    expected[8] = 0x6;
+    EXPECT_EQ(table, expected);
+}
+
+class QmpSpBbm16 : public QmpSpBbm {
+protected:
+    QmpSpBbm16() : QmpSpBbm(Blocks(1024, 1024, 32, 16)) {}
+};
+
+TEST_F(QmpSpBbm16, ComparesWholeWordsAndTheLowByteOfAnOddLastOne)
+{
+    SchemePtr scheme = Make({{"BBM location in Main Area", 10}, {"BBM bytes in Main Area", 3}});
+    std::vector<uint16_t> expected(1024, 0xFFFF);
+    expected[10] = 0x0000;
+    expected[11] = 0xFF00;
+    EXPECT_EQ(Mask(*scheme), expected);
+    std::vector<uint16_t> results(1024 + 32, 0);
+    results[12] = 0x1;
+    results[11] = 0x2;
+    EXPECT_EQ(scheme->BB_MarkAnalyzePageResult(0, 3, results.data()), 0x2);
+}
+
+TEST(QmpSpBbmWidth, ABusOfNeither8Nor16BitsIsRefusedByTheScan)
+{
+    SchemeHarness h(Blocks(1024, 1024, 32, 32));
+    h.Features(PartitionFeatures("QMP Partition", 1, {}, 16));
+    SchemePtr scheme = h.Construct(&BBMgr_QMP_spBBM::Construct);
+    EXPECT_EQ(ReportedBy([&] { scheme->Initialize(); }).text, kWidth);
+    std::vector<uint16_t> words(2048, 0);
+    int page = 0;
+    EXPECT_EQ(ReportedBy([&] { scheme->BB_MarkQueryPage(0, 0, page, words.data(), words.data()); }).text,
+              "DEVICE WIDTH not supported!\n");
+}
+
+} // namespace
