@@ -74,12 +74,14 @@ TEST_P(V21Job, PlacesThePartitionsBehindTheImageOffset)
     EXPECT_EQ(job.FailedSockets(), umR210 ? (std::set<uint32_t>{1, 2}) : (std::set<uint32_t>{2}));
     EXPECT_EQ(job.rig.EventLogWith("Block#7"),
               umR210 ? std::vector<std::string>(2, "Block#7 is bad on DUT1 \n") : std::vector<std::string>{});
-    EXPECT_EQ(job.rig.EventLogWith("Not enough"), std::vector<std::string>{"Not enough blocks in partition 2 on DUT2 \n"});
+    EXPECT_EQ(job.rig.EventLogWith("Not enough"),
+              std::vector<std::string>{"Not enough blocks in partition 2 on DUT2 \n"});
     EXPECT_TRUE(job.SelectionIs(LogicalBlocks(PartitionPlacement(kV21, {}))));
     EXPECT_EQ(job.rig.host.BlockFlagBatches(), 1u);
     ProgramAndVerify(job, 128);
     for (unsigned dut : {1u, 2u}) {
-        const Placement placement = umR210 ? UmR210Placement(kV21Bad[dut - 1]) : PartitionPlacement(kV21, kV21Bad[dut - 1]);
+        const Placement placement =
+            umR210 ? UmR210Placement(kV21Bad[dut - 1]) : PartitionPlacement(kV21, kV21Bad[dut - 1]);
         EXPECT_TRUE(job.Holds(dut, placement));
         EXPECT_TRUE(job.OthersErased(dut, placement));
         EXPECT_TRUE(job.ReadsBack(dut, placement));
@@ -162,7 +164,8 @@ TEST_P(HalvardJob, PlacesBootAndFileSystemPartitionsOnEachSocket)
     PartitionJob job(GetParam(), Part128(), kHalvardBad);
     job.Start(203);
     EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{3}));
-    EXPECT_EQ(job.rig.EventLogWith("Not enough"), std::vector<std::string>{"Not enough blocks in partition 0 on skt 3 \n"});
+    EXPECT_EQ(job.rig.EventLogWith("Not enough"),
+              std::vector<std::string>{"Not enough blocks in partition 0 on skt 3 \n"});
     EXPECT_TRUE(job.SelectionIs(LogicalBlocks(HalvardPlacement({}))));
     ProgramAndVerify(job, 128);
     for (unsigned dut : {1u, 3u, 4u}) {
@@ -213,7 +216,8 @@ TEST_P(WindowJob, PlacesWindowBlocksOnTheDeviceBlocksTheXorGives)
     PartitionJob job(GetParam(), Part128MiB(), kWindowBad);
     job.Start(86, PartitionFeatures("QMP Partition", 1, kWindowPartitions, 16));
     EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1}));
-    EXPECT_EQ(job.rig.EventLogWith("Not enough"), std::vector<std::string>{"Not enough blocks in partition 0 on DUT1 \n"});
+    EXPECT_EQ(job.rig.EventLogWith("Not enough"),
+              std::vector<std::string>{"Not enough blocks in partition 0 on DUT1 \n"});
     ProgramAndVerify(job, 64);
     for (unsigned dut = 1; dut <= 3; ++dut) {
         EXPECT_TRUE(job.Holds(dut, WindowPlacement(kWindowBad[dut - 1])));

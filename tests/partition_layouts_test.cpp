@@ -169,7 +169,8 @@ TEST_P(V21, BuildsItsProgramAroundWord5OfSmallPages)
         std::vector<uint32_t> andWords115, andWords182;
         uint16_t code;
     };
-    for (const Case& c : {Case{Part(1024, 20, 512, 16), -1, {5}, {5}, 3}, Case{Part(1024, 20, 512, 16), 0, {0, 5}, {0, 5}, 3},
+    for (const Case& c : {Case{Part(1024, 20, 512, 16), -1, {5}, {5}, 3},
+                          Case{Part(1024, 20, 512, 16), 0, {0, 5}, {0, 5}, 3},
                           Case{Part(1024, 20, 2048, 64), 9, {0, 9}, {0, 9}, 3},
                           Case{Part(1024, 20, 256, 8, 16), 6, {0, 3}, {0, 6}, 1},
                           Case{Part(1024, 20, 256, 8, 16), 15, {0, 7}, {}, 1}}) {
@@ -308,7 +309,9 @@ TEST_P(Efs, DefaultsPlaceTheBootAreaAndTheFileSystemAndLeaveThePaddingOut)
 
 TEST_P(Efs, AFileSystemBlockPastTheDeviceEndFailsItsSocket)
 {
-    h.Features({{"EFS: Image Start block", 900}, {"EFS: Device Start block", 960}, {"EFS: Boot/Code Partition Size", 890}});
+    h.Features({{"EFS: Image Start block", 900},
+                {"EFS: Device Start block", 960},
+                {"EFS: Boot/Code Partition Size", 890}});
     SchemePtr scheme = Make();
     h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysGoOn);
     EXPECT_FALSE(h.PowerUp(*scheme, {}));
@@ -350,9 +353,11 @@ TEST_P(Efs, RefusesAreasOutOfOrder)
     for (const Case& c : std::vector<Case>{
              {{{"EFS: Image Start block", 1000}, {"EFS: Device Start block", 999}},
               "Device FS start is less than the Image FS start."},
-             {{{"EFS: Image Start block", 800}}, "Invalid setting for \"EFS: Boot/Code Partition Size\": 900 (at most 800, "
-                                                  "the image's file-system start)"},
-             {{{"EFS: Device Start block", 1024}}, "Invalid setting for \"EFS: Device Start block\": 1024 (at most 1023)"}}) {
+             {{{"EFS: Image Start block", 800}},
+              "Invalid setting for \"EFS: Boot/Code Partition Size\": 900 (at most 800, the image's file-system "
+              "start)"},
+             {{{"EFS: Device Start block", 1024}},
+              "Invalid setting for \"EFS: Device Start block\": 1024 (at most 1023)"}}) {
         SCOPED_TRACE(c.text);
         SchemeHarness fresh(Part(1024, 40));
         fresh.Features(c.features);
@@ -388,20 +393,19 @@ protected:
 
 TEST_F(EfsTests, ABadDeviceFileSystemStartFailsTheMsm6100SocketWithoutThePaddingTest)
 {
-    for (const EfsScheme& s : {kEfs, k6280, kSkipEfs}) {
+    const std::vector<std::pair<EfsScheme, const char*>> cases = {
+        {kEfs, "Device FS Start block is bad on DUT 4."},
+        {k6280, "Reserved block array too small, need:125 blocks on DUT4 \n"},
+        {kSkipEfs,
+         "There are too many bad blocks before the FS start on the device need:123 blocks of padding on DUT4 \n"}};
+    for (const auto& [s, expected] : cases) {
         SchemeHarness fresh(Part(1024, 130));
         SchemePtr scheme = fresh.Make(s.construct);
         BadBlocks bad{{1023, 0x1}};
         for (uint32_t b = 1; b <= 124; ++b)
             bad[b] = 0x1;
         fresh.PowerUp(*scheme, bad);
-        const std::vector<std::string> expected =
-            s.construct == &BBMgr_QualcommEFS::Construct ? std::vector<std::string>{"Device FS Start block is bad on DUT 4."}
-            : s.construct == &BBMgr_Qualcomm6280EFS::Construct
-                ? std::vector<std::string>{"Reserved block array too small, need:125 blocks on DUT4 \n"}
-                : std::vector<std::string>{"There are too many bad blocks before the FS start on the device need:123 "
-                                           "blocks of padding on DUT4 \n"};
-        EXPECT_EQ(fresh.host.EventLog(), expected) << s.name;
+        EXPECT_EQ(fresh.host.EventLog(), std::vector<std::string>{expected}) << s.name;
     }
 }
 

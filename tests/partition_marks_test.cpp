@@ -190,8 +190,8 @@ TEST(QmpPageCheck, FindsAMarkOnAnyPageOfItsRangeAtAnyByteOfIt)
     expected[12] = 0x1;
     EXPECT_EQ(scan.rig.PrimaryTable(), expected);
     EXPECT_EQ(scan.rig.EventLogWith("BB location"),
-              std::vector<std::string>{"BB location in Main Area: #100(byte or word, depends on device, 0 based), takes "
-                                       "#2 bytes\n"});
+              std::vector<std::string>{
+                  "BB location in Main Area: #100(byte or word, depends on device, 0 based), takes #2 bytes\n"});
     EXPECT_EQ(scan.rig.EventLogWith("In page"),
               std::vector<std::string>{"In page #1 to #2, (0 based) of each block\n"});
 }

@@ -6,9 +6,10 @@
 // feature names, their selection, their mark program and their messages.
 //
 // For the schemes built on it: m_table holds the partitions (Start, End,
-// Length, Size, per-DUT bad counts, gaps), m_dwBlockMap[d][L] the device
-// block of logical block L on DUT d (BlockMaps::kNone where there is
-// none), m_markProgram the special-mark program.
+// Length, Size, per-DUT bad counts, gaps); m_dwBlockMap[d][L] is the device
+// block of logical block L on DUT d, BlockMaps::kNone outside every used
+// partition (the last logical blocks of a partition with bad blocks, never
+// selected, map past its End); m_markProgram is the special-mark program.
 #pragma once
 
 #include <vector>
