@@ -129,12 +129,13 @@ void BadBlockMgr::PostEvent(const char* format, ...)
     m_prog_api_p->EventLogPost(text);
 }
 
-bool BadBlockMgr::FailSocket(uint32_t dut, const char* message, uint32_t address, uint16_t value)
+bool BadBlockMgr::FailSocket(uint32_t dut, const char* message, uint32_t address, uint16_t value,
+                             AlgorithmTypes::DEV_OP_E operation)
 {
     if (message != nullptr)
         m_prog_api_p->EventLogPost(message);
     const uint8_t mask = static_cast<uint8_t>(1u << dut);
-    return m_prog_api_p->MiscompareReport(AlgorithmTypes::READ, mask, address, value) == 0;
+    return m_prog_api_p->MiscompareReport(operation, mask, address, value) == 0;
 }
 
 void BadBlockMgr::HostBufRelease(void* buffer)
@@ -142,14 +143,20 @@ void BadBlockMgr::HostBufRelease(void* buffer)
     m_prog_api_p->BufFree(buffer);
 }
 
-void BadBlockMgr::BusWidthError(std::source_location where)
+void BadBlockMgr::BusWidthError(const char* text, std::source_location where)
 {
-    ReportError(553, "device data width specified niether 16 nor 8!?", where);
+    ReportError(553, text, where);
 }
 
 void BadBlockMgr::RequireLargePage(std::source_location where)
 {
     if (m_spare_sz != 64)
+        ReportError(553, "Only Large page devices supportted by this BBM now", where);
+}
+
+void BadBlockMgr::RequireLargePageBytes(std::source_location where)
+{
+    if (m_spare_sz_bytes != 64)
         ReportError(553, "Only Large page devices supportted by this BBM now", where);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <source_location>
 
+#include "include/AlgorithmTypes.h"
 #include "include/FlashAlg64.h"
 
 class FlashProgAPI;
@@ -90,6 +91,34 @@ public:
     };
 
     static constexpr int kMaxSchemes = 256;
+
+    // A block number that no part has: no block found, or no place for a
+    // block (the socket sits it out).
+    static constexpr uint32_t kNoBlock = 0xFFFFFFFF;
+
+    // The layout of a scheme with a reserved area: the user area from block U,
+    // the replacement area of M blocks from block R, and the start S of the
+    // second partition.
+    struct ReservedArea {
+        uint32_t uba_start;    // U
+        uint32_t rba_start;    // R
+        uint32_t rba_blocks;   // M
+        uint32_t second_start; // S
+    };
+    // The checks of the layout, each error 553, made in this order.
+    enum RESERVED_AREA_CHECK_E : uint32_t {
+        CHECK_IMAGE = 1 << 0,            // image above D: "Image blks exceed device blks"
+        CHECK_UBA = 1 << 1,              // U >= D: "UBA area exceeds device size."
+        CHECK_RBA = 1 << 2,              // R + M > D: "RBA area exceeds device size."
+        CHECK_RBA_AT_END = 1 << 3,       // R + M != D: "RBA area is not at the end of the device"
+        CHECK_UBA_IN_RBA = 1 << 4,       // R <= U <= R + M: "UBA start block is in RBA area."
+        CHECK_SECOND_BELOW_UBA = 1 << 5, // S < U: "Start of second partition is below UBA start"
+        CHECK_SECOND_IN_RBA = 1 << 6,    // S >= R: "Start of second partition overlaps with RBA area"
+    };
+    // The four checks of the schemes without partitions, and all seven.
+    static constexpr uint32_t kAreaChecks = CHECK_IMAGE | CHECK_UBA | CHECK_RBA | CHECK_UBA_IN_RBA;
+    static constexpr uint32_t kAllAreaChecks = kAreaChecks | CHECK_RBA_AT_END | CHECK_SECOND_BELOW_UBA |
+                                               CHECK_SECOND_IN_RBA;
 
     // Feature names shared by several schemes.
     static constexpr const char* m_spec_func_RBA_start = "RBA area: Start block";
@@ -222,12 +251,30 @@ protected:
     // the device-end check.
     uint32_t SkipFrom(uint32_t dut, uint32_t logical, uint32_t start) const;
 
+    // Searches among the device's blocks for DUT d's good blocks, those its
+    // list does not hold (bbm/GoodBlocks.cpp); kNoBlock when none fits.
+    // The first good block at or after `from`.
+    uint32_t FirstGoodFrom(uint32_t dut, uint32_t from) const;
+    // The first block of the lowest run of `count` (1 or more) good blocks
+    // at or after `from`.
+    uint32_t FirstGoodRun(uint32_t dut, uint32_t from, uint32_t count) const;
+    // The k-th good block (k = 1 for the highest) counted down from
+    // top - 1; listed blocks at or above `top` do not count.
+    uint32_t NthGoodBelow(uint32_t dut, uint32_t top, uint32_t k) const;
+    // The highest block below `top` that no DUT lists, active or not.
+    uint32_t HighestGoodOnAll(uint32_t top) const;
+    // The replacement that a scheme keeps in the `value` word of the first
+    // entry of DUT d's list for `block`; `block` itself when it is not listed.
+    uint32_t ReplacementOf(uint32_t dut, uint32_t block) const;
+
     // Posts one formatted line to the event log.
     void PostEvent(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Fails one socket: posts the message (none when null) to the event log
-    // and reports DUT dut (0 to 3) to the host with the given address and
-    // value. Answers true when the host asks to stop.
-    bool FailSocket(uint32_t dut, const char* message, uint32_t address = 0, uint16_t value = 1);
+    // and reports DUT dut (0 to 3) to the host as a miscompare of the given
+    // operation with the given address and value. Answers true when the host
+    // asks to stop.
+    bool FailSocket(uint32_t dut, const char* message, uint32_t address = 0, uint16_t value = 1,
+                    AlgorithmTypes::DEV_OP_E operation = AlgorithmTypes::READ);
 
     // Gives a host buffer back and clears the pointer.
     template <class T>
@@ -238,18 +285,40 @@ protected:
         buffer = nullptr;
     }
 
-    // Error 553 for a bus width that the scheme does not serve.
-    void BusWidthError(std::source_location where = std::source_location::current());
+    // Error 553 for a bus width that the scheme does not serve, in the
+    // scheme's own wording.
+    void BusWidthError(const char* text = "device data width specified niether 16 nor 8!?",
+                       std::source_location where = std::source_location::current());
     // Error 553 unless the spare area is 64 words.
     void RequireLargePage(std::source_location where = std::source_location::current());
+    // Error 553 unless the spare area is 64 bytes, for schemes that count
+    // the spare in bytes (a 16-bit part of 2048-byte pages passes).
+    void RequireLargePageBytes(std::source_location where = std::source_location::current());
     // Error 553 when a socket with the most allowed bad blocks would not fit
     // a table page with room for `room` entries.
     void RequireTableRoom(uint32_t room, std::source_location where = std::source_location::current());
+
+    // Makes the checks of a reserved area's layout that `checks` names, in
+    // the order of RESERVED_AREA_CHECK_E (bbm/ReservedArea.cpp).
+    void CheckReservedArea(const ReservedArea& area, uint32_t checks,
+                           std::source_location where = std::source_location::current()) const;
 
     // Where image page `page` of block `block` lies in the host window;
     // error 40 when the window does not hold the whole page.
     unsigned char* WindowPage(uint32_t block, uint32_t page, const ImagePageInfo& info,
                               std::source_location where = std::source_location::current()) const;
+    // Image bytes outside the window, copied by the host into the scheme's
+    // own buffer (bbm/ImageBytes.cpp): `length` bytes from image offset
+    // `offset`; error 552 "ImageBufGet Failed" when the host gives fewer.
+    void ImageBytesGet(uint64_t offset, unsigned char* buffer, uint32_t length,
+                       std::source_location where = std::source_location::current()) const;
+    // Image page `page` of block `block`, main and spare bytes, the same way.
+    void ImagePageGet(uint32_t block, uint32_t page, unsigned char* buffer,
+                      std::source_location where = std::source_location::current()) const;
+    // Puts `bytes` bytes of a page built in plain byte order into bus order:
+    // on a 16-bit bus the two bytes of every 16-bit word are exchanged,
+    // unless the host reports that the image data are already swapped.
+    void ExchangeForBus(unsigned char* page, uint32_t bytes) const;
 
     // A special-mark program of `codes` codes from the host, all SPMARK_SKIP;
     // null when the host has no memory.
@@ -286,6 +355,9 @@ protected:
     uint32_t m_post_count = 0;
 
 private:
+    // The per-socket page set takes its pages and reports through its scheme.
+    friend class SocketPages;
+
     void HostBufRelease(void* buffer);
     static void ReportTo(FlashProgAPI* api, uint32_t code, const char* text, const std::source_location& where);
     void ClearLists();

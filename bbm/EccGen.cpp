@@ -8,63 +8,46 @@ namespace {
 
 constexpr unsigned kSectorBytes = 512;
 
-unsigned Parity(unsigned value)
+uint32_t LowBits(unsigned count)
 {
-    return static_cast<unsigned>(std::popcount(value) & 1);
+    return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1;
 }
 
-unsigned ColumnParities(unsigned bytes)
+template <class Unit>
+HammingParities ParitiesOf(const Unit* units, uint32_t n)
 {
-    return Parity(bytes & 0x55) | Parity(bytes & 0xAA) << 1 | Parity(bytes & 0x33) << 2 |
-           Parity(bytes & 0xCC) << 3 | Parity(bytes & 0x0F) << 4 | Parity(bytes & 0xF0) << 5;
+    HammingParities parities{0, 0, 8 * sizeof(Unit)};
+    for (uint32_t i = 0; i < n; ++i) {
+        parities.columns ^= units[i];
+        if ((std::popcount(static_cast<unsigned>(units[i])) & 1) != 0)
+            parities.lines ^= i;
+    }
+    return parities;
 }
 
-// The code of the sector in which byte k counts as byte k ^ index_xor.
-//
-// Line parity LP(2m + 1) is the parity of the bytes whose index has bit m
-// set, LP(2m) that of the others; so the odd members are the bits of the XOR
-// of the indices of all odd-parity bytes, and each even member is its partner
-// XOR the parity of the whole sector. The column parities come from the XOR
-// of all bytes.
+// The code of the sector in which byte k counts as byte k ^ index_xor: 18
+// line parities LP0 to LP17 (LP(2m + 1) over the bytes whose index has bit m
+// set, LP(2m) over the others) and the column parities CP0 to CP5.
 void SectorCode(const unsigned char* sector, unsigned index_xor, unsigned char* code)
 {
-    unsigned odd_lines = 0; // LP1, LP3, ..., LP17 in bits 0 to 8
-    unsigned total = 0;     // parity of the whole sector
-    unsigned columns = 0;   // XOR of all bytes
-    for (unsigned k = 0; k < kSectorBytes; ++k) {
-        const unsigned byte = sector[k];
-        columns ^= byte;
-        if (Parity(byte) != 0) {
-            odd_lines ^= k ^ index_xor;
-            total ^= 1;
-        }
-    }
-    unsigned lines = 0; // LP0 to LP17 in bits 0 to 17
-    for (unsigned m = 0; m < 9; ++m) {
-        const unsigned odd = odd_lines >> m & 1;
-        lines |= (odd ^ total) << (2 * m) | odd << (2 * m + 1);
-    }
-    const unsigned column_parities = ColumnParities(columns);
+    HammingParities parities = ParitiesOfBytes(sector, kSectorBytes);
+    // Each odd-parity byte moves by index_xor: the XOR of their indices moves
+    // when their number is odd.
+    if (parities.Total() != 0)
+        parities.lines ^= index_xor;
+    const uint32_t lines = parities.Pairs(3, 9);
     code[0] = static_cast<unsigned char>(lines);
     code[1] = static_cast<unsigned char>(lines >> 8);
-    code[2] = static_cast<unsigned char>(column_parities << 2 | lines >> 16);
+    code[2] = static_cast<unsigned char>(parities.Pairs(0, 3) << 2 | lines >> 16);
 }
 
-// The YAFFS code of a 256-byte stream. The bytes of odd parity decide the
-// line parities: their indices XORed give LP(2m + 1), their complements
-// XORed give LP(2m).
+// The YAFFS code of a 256-byte stream: the line parities of the index bits
+// set and clear, interleaved from bit 7 down, and the column parities.
 void StreamCode(const unsigned char* stream, unsigned char* code)
 {
-    unsigned columns = 0;
-    unsigned lines = 0;
-    unsigned lines_prime = 0;
-    for (unsigned i = 0; i < 256; ++i) {
-        columns ^= stream[i];
-        if (Parity(stream[i]) != 0) {
-            lines ^= i;
-            lines_prime ^= ~i & 0xFF;
-        }
-    }
+    const HammingParities parities = ParitiesOfBytes(stream, 256);
+    const uint32_t lines = parities.SetBits(3, 8);
+    const uint32_t lines_prime = parities.ClearBits(3, 8);
     unsigned high = 0;
     unsigned low = 0;
     for (int bit = 7; bit >= 4; --bit) {
@@ -73,7 +56,7 @@ void StreamCode(const unsigned char* stream, unsigned char* code)
     }
     code[0] = static_cast<unsigned char>(~low);
     code[1] = static_cast<unsigned char>(~high);
-    code[2] = static_cast<unsigned char>(~(ColumnParities(columns) << 2) | 0x03);
+    code[2] = static_cast<unsigned char>(~(parities.Pairs(0, 3) << 2) | 0x03);
 }
 
 void Invert(unsigned char* code)
@@ -83,6 +66,49 @@ void Invert(unsigned char* code)
 }
 
 } // namespace
+
+uint32_t HammingParities::Total() const
+{
+    return static_cast<uint32_t>(std::popcount(columns) & 1);
+}
+
+uint32_t HammingParities::Addresses() const
+{
+    uint32_t positions = 0;
+    for (unsigned j = 0; j < unit_bits; ++j)
+        if ((columns >> j & 1) != 0)
+            positions ^= j;
+    const unsigned column_bits = unit_bits == 16 ? 4 : 3;
+    return lines << column_bits | positions;
+}
+
+uint32_t HammingParities::SetBits(unsigned first, unsigned count) const
+{
+    return (first < 32 ? Addresses() >> first : 0) & LowBits(count);
+}
+
+uint32_t HammingParities::ClearBits(unsigned first, unsigned count) const
+{
+    return SetBits(first, count) ^ (Total() != 0 ? LowBits(count) : 0);
+}
+
+uint32_t HammingParities::Pairs(unsigned first, unsigned count) const
+{
+    uint32_t pairs = 0;
+    for (unsigned i = 0; i < count; ++i)
+        pairs |= Clear(first + i) << (2 * i) | Set(first + i) << (2 * i + 1);
+    return pairs;
+}
+
+HammingParities ParitiesOfBytes(const unsigned char* bytes, uint32_t n)
+{
+    return ParitiesOf(bytes, n);
+}
+
+HammingParities ParitiesOfWords(const uint16_t* words, uint32_t n)
+{
+    return ParitiesOf(words, n);
+}
 
 void EccGen3(const unsigned char* sector, bool complement)
 {

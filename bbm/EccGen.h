@@ -1,9 +1,41 @@
 // The 3-byte Hamming ECC of a 512-byte sector (18 line and 6 column
 // parities, in the byte layout of Samsung's 512-byte NAND ECC) that the table
-// and file-system schemes write into spare areas.
+// and file-system schemes write into spare areas, and the parity kernel from
+// which each scheme packs its own Hamming code.
 #pragma once
 
 #include <cstdint>
+
+// The parities behind every Hamming code that schemes write. Over n units
+// (bytes, or 16-bit words), the bit j of unit i has the bit address
+// i x unit bits + j; the parity of the set bits whose address has bit b set
+// is bit b of the XOR of the addresses of all set bits, and the parity of
+// those whose address has bit b clear is that XOR the parity of all bits.
+// The low address bits (3 over bytes, 4 over words) give the column
+// parities, the others the line parities over the unit indices.
+struct HammingParities {
+    uint32_t lines;     // XOR of the indices of the units with odd parity
+    uint32_t columns;   // XOR of all units
+    unsigned unit_bits; // 8 or 16
+
+    // The parity of all bits.
+    uint32_t Total() const;
+    // The XOR of the bit addresses of all set bits.
+    uint32_t Addresses() const;
+    // The parity of the set bits whose address has bit b set, or clear.
+    uint32_t Set(unsigned b) const { return b < 32 ? Addresses() >> b & 1 : 0; }
+    uint32_t Clear(unsigned b) const { return Set(b) ^ Total(); }
+    // Address bits first to first + count - 1 as a value (bit i for address
+    // bit first + i): the "set" parities, and the "clear" ones.
+    uint32_t SetBits(unsigned first, unsigned count) const;
+    uint32_t ClearBits(unsigned first, unsigned count) const;
+    // The same bits in pairs: bit 2i the clear, bit 2i + 1 the set parity.
+    uint32_t Pairs(unsigned first, unsigned count) const;
+};
+
+// The parities of n bytes, and of n 16-bit words.
+HammingParities ParitiesOfBytes(const unsigned char* bytes, uint32_t n);
+HammingParities ParitiesOfWords(const uint16_t* words, uint32_t n);
 
 // The result of EccGen3 and make_ecc_512, overwritten by every call.
 extern unsigned char ecc_gen[3];

@@ -33,7 +33,9 @@ public:
     virtual uint32_t BaseAddr3Get() = 0;
     // Index 18: the image size in decimal.
     virtual const char* HostStringGet(uint32_t index) = 0;
-    // Flag 8 nonzero: 16-bit image data are already byte-swapped.
+    // Host flag: 16-bit image data are already byte-swapped.
+    static constexpr uint32_t kHostFlagSwapped = 8;
+    // Flag kHostFlagSwapped nonzero: 16-bit image data are already byte-swapped.
     virtual int HostFlagGet(uint32_t flag) = 0;
     // Bus address of the data port of the selected socket.
     virtual uint32_t SingleSktBaseAddrGet() = 0;

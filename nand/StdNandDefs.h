@@ -22,8 +22,6 @@ constexpr uint8_t kCmdReset = 0xFF;
 
 // Host register ids of the four DUT data registers (data returned last cycle).
 constexpr uint32_t kDutDataRegId = 13;
-// Host flag: 16-bit image data are already byte-swapped.
-constexpr uint32_t kHostFlagSwapped = 8;
 
 // A die index that no die has: the socket sits the block out.
 constexpr uint32_t kNoDie = 0xFFFFFFFF;

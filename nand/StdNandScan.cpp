@@ -143,7 +143,7 @@ uint32_t StdNand::ScanAbandoned()
 // or the host stopped a zero fill), kScanAbandoned when it ended at once.
 uint32_t StdNand::DefaultScan(uint8_t* table)
 {
-    const bool swapped = m_flashApi->HostFlagGet(kHostFlagSwapped) != 0;
+    const bool swapped = m_flashApi->HostFlagGet(FlashProgAPI::kHostFlagSwapped) != 0;
     const uint16_t* program = ScanMarkProgram();
     uint32_t result = 0;
     bool skipIdCheck = false;
@@ -495,7 +495,7 @@ void StdNand::CheckImageBadBlkmark(uint32_t words, uint8_t** data, BadBlockMgr::
         return;
     const uint32_t wordBytes = m_DataWidth / 8;
     const uint32_t spareStart = m_MainWords * wordBytes;
-    const bool swapped = m_flashApi->HostFlagGet(kHostFlagSwapped) != 0;
+    const bool swapped = m_flashApi->HostFlagGet(FlashProgAPI::kHostFlagSwapped) != 0;
     const int first = mode == BadBlockMgr::DATA_MODE_GANG ? 3 : 0;
     const int last = mode == BadBlockMgr::DATA_MODE_GANG ? 3 : kDuts - 1;
     for (int d = first; d <= last; d++) {

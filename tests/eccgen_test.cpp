@@ -1,5 +1,6 @@
 // The sector ECC against known codes: the published vectors and codes that
-// tools/ecc_vectors.py computed from the parity definitions one bit at a time.
+// tools/ecc_vectors.py computed from the parity definitions one bit at a time;
+// and the parity kernel behind them against those definitions.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -212,6 +213,132 @@ TEST(EccGen, Imi6bCodesTheOddAndEvenBitStreamsOfTheWords)
         SCOPED_TRACE(c.seed);
         ExpectSpare(spare, c.codes);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The parity kernel behind the codes
+
+// The parities from their definition: for every set bit at address
+// a = unit bits x index + bit, and every address bit b, the set or the clear
+// parity of b.
+struct BruteParities {
+    uint32_t set = 0, clear = 0;
+};
+
+template <class Unit>
+BruteParities Brute(const std::vector<Unit>& units)
+{
+    BruteParities p;
+    const unsigned bits = 8 * sizeof(Unit);
+    for (uint32_t i = 0; i < units.size(); ++i)
+        for (unsigned j = 0; j < bits; ++j)
+            if ((units[i] >> j & 1) != 0)
+                for (unsigned b = 0; b < 16; ++b)
+                    ((bits * i + j) >> b & 1 ? p.set : p.clear) ^= 1u << b;
+    return p;
+}
+
+void ExpectKernel(const HammingParities& got, const BruteParities& want)
+{
+    for (unsigned b = 0; b < 16; ++b) {
+        EXPECT_EQ(got.Set(b), want.set >> b & 1) << "set parity of address bit " << b;
+        EXPECT_EQ(got.Clear(b), want.clear >> b & 1) << "clear parity of address bit " << b;
+    }
+    EXPECT_EQ(got.SetBits(3, 9), want.set >> 3 & 0x1FF);
+    EXPECT_EQ(got.ClearBits(0, 12), want.clear & 0xFFF);
+    uint32_t pairs = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        pairs |= (want.clear >> (2 + i) & 1) << (2 * i) | (want.set >> (2 + i) & 1) << (2 * i + 1);
+    EXPECT_EQ(got.Pairs(2, 4), pairs);
+}
+
+TEST(EccKernel, ParitiesOfBytesAndWordsMatchTheirDefinition)
+{
+    for (uint32_t n : {4u, 128u, 256u, 512u, 528u})
+        for (uint32_t seed : {1u, 77u}) {
+            SCOPED_TRACE(testing::Message() << n << " bytes, seed " << seed);
+            Sector d = Lcg(seed);
+            d.resize(n, 0x5A);
+            ExpectKernel(ParitiesOfBytes(d.data(), n), Brute(d));
+        }
+    for (uint32_t seed : {5u, 1234u}) {
+        SCOPED_TRACE(testing::Message() << "words, seed " << seed);
+        const Sector d = Lcg(seed);
+        std::vector<uint16_t> words(256);
+        for (unsigned i = 0; i < 256; ++i)
+            words[i] = static_cast<uint16_t>(d[2 * i] | d[(2 * i + 7) % 512] << 8);
+        ExpectKernel(ParitiesOfWords(words.data(), 256), Brute(words));
+    }
+    const HammingParities erased = ParitiesOfBytes(Sector(512, 0xFF).data(), 512);
+    EXPECT_EQ(erased.Total(), 0u);
+    EXPECT_EQ(erased.Addresses(), 0u);
+}
+
+// Codes of other targets written as packings of the kernel, against the
+// vectors their formats publish.
+TEST(EccKernel, OtherCodesArePackingsOfTheKernel)
+{
+    // A 24-bit code over n bytes: column pairs, then line pairs of index
+    // bits 4 to 6 and 0 to 3 (two index bits for 4 bytes or fewer).
+    auto management = [](const std::vector<uint8_t>& d) {
+        const HammingParities p = ParitiesOfBytes(d.data(), static_cast<uint32_t>(d.size()));
+        const bool small = d.size() <= 4;
+        return Code{static_cast<unsigned char>(p.Pairs(0, 3)), static_cast<unsigned char>(small ? 0 : p.Pairs(7, 3)),
+                    static_cast<unsigned char>(p.Pairs(3, small ? 2 : 4))};
+    };
+    EXPECT_EQ(management({0, 0, 0, 1}), (Code{0x15, 0x00, 0x0A}));
+    EXPECT_EQ(management({'a', 'b', 'c'}), (Code{0x0F, 0x00, 0x03}));
+    EXPECT_EQ(management(std::vector<uint8_t>(128, 0xFF)), (Code{0x00, 0x00, 0x00}));
+
+    // The XOR over every set bit g of (g + 1) x 0xFFFF: g in the high half,
+    // g ^ 0xFFFF in the low one.
+    auto check_word = [](const std::vector<uint8_t>& d) {
+        const HammingParities p = ParitiesOfBytes(d.data(), static_cast<uint32_t>(d.size()));
+        return p.Addresses() << 16 | p.ClearBits(0, 16);
+    };
+    std::vector<uint8_t> main(2048, 0);
+    EXPECT_EQ(check_word(main), 0u);
+    main[0] = 0x01;
+    EXPECT_EQ(check_word(main), 0x0000FFFFu);
+    main[0] = 0;
+    main[3] = 0x80;
+    EXPECT_EQ(check_word(main), 0x001FFFE0u);
+
+    // 11-bit positions over 256 bytes: the complemented clear and set parities.
+    auto half_code = [](const std::vector<uint8_t>& d) {
+        const HammingParities p = ParitiesOfBytes(d.data(), 256);
+        const uint32_t ne = p.ClearBits(0, 11) ^ 0x7FF, no = p.SetBits(0, 11) ^ 0x7FF;
+        return Code{static_cast<unsigned char>(ne >> 4), static_cast<unsigned char>((ne & 0xF) << 4 | no >> 8),
+                    static_cast<unsigned char>(no)};
+    };
+    EXPECT_EQ(half_code(std::vector<uint8_t>(256, 0x00)), (Code{0x7F, 0xF7, 0xFF}));
+    EXPECT_EQ(half_code(std::vector<uint8_t>(256, 0xFF)), (Code{0x7F, 0xF7, 0xFF}));
+
+    // Set parities in bits 0 to 11, clear ones in 12 to 23, complemented.
+    auto sw_ecc = [](const Sector& d) {
+        const HammingParities p = ParitiesOfBytes(d.data(), 512);
+        const uint32_t v = ~(p.SetBits(0, 12) | p.ClearBits(0, 3) << 12 | p.ClearBits(3, 9) << 15);
+        return Code{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                    static_cast<unsigned char>(v >> 16)};
+    };
+    EXPECT_EQ(sw_ecc(Zeros()), (Code{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(sw_ecc(With({{0, 0x01}})), (Code{0xFF, 0x0F, 0x00}));
+    EXPECT_EQ(sw_ecc(With({{511, 0x80}})), (Code{0x00, 0xF0, 0xFF}));
+
+    // 256 words, low byte first on an 8-bit part, high byte first on a 16-bit one.
+    auto word_code = [](const Sector& d, bool high_first) {
+        std::vector<uint16_t> w(256);
+        for (unsigned k = 0; k < 256; ++k)
+            w[k] = static_cast<uint16_t>(high_first ? d[2 * k] << 8 | d[2 * k + 1] : d[2 * k] | d[2 * k + 1] << 8);
+        const HammingParities p = ParitiesOfWords(w.data(), 256);
+        return Code{static_cast<unsigned char>(p.ClearBits(0, 4) | p.ClearBits(4, 4) << 4),
+                    static_cast<unsigned char>(p.SetBits(0, 4) | p.SetBits(4, 4) << 4),
+                    static_cast<unsigned char>(p.ClearBits(8, 4) | p.SetBits(8, 4) << 4)};
+    };
+    EXPECT_EQ(word_code(Zeros(), false), (Code{0x00, 0x00, 0x00}));
+    EXPECT_EQ(word_code(Sector(512, 0xFF), true), (Code{0x00, 0x00, 0x00}));
+    EXPECT_EQ(word_code(With({{0, 0x01}}), false), (Code{0xFF, 0x00, 0x0F}));
+    EXPECT_EQ(word_code(With({{0, 0x01}}), true), (Code{0xF7, 0x08, 0x0F}));
 }
 
 } // namespace

@@ -51,12 +51,36 @@ std::vector<uint8_t> FileBytes(const fs::path& file, size_t offset = 0, size_t l
     return bytes;
 }
 
+// A dump's bytes: a dump covers the part up to its last block that is not
+// erased, so what lies beyond its end reads as erased.
+std::vector<uint8_t> DumpBytes(const fs::path& dump, size_t offset, size_t length)
+{
+    std::vector<uint8_t> bytes = FileBytes(dump, offset, length);
+    bytes.resize(length, 0xFF);
+    return bytes;
+}
+
+// Checks that a dump is whole blocks of the part from block 0 and ends with
+// the part's last block that is not erased.
+void CheckDumpIsUsedPrefix(const fs::path& dump)
+{
+    const size_t size = fs::file_size(dump);
+    ASSERT_EQ(size % kBlockBytes, 0u) << dump;
+    ASSERT_LE(size, kBlockBytes * kGeometry.blocks) << dump;
+    if (size == 0)
+        return;
+    const std::vector<uint8_t> last = FileBytes(dump, size - kBlockBytes, kBlockBytes);
+    EXPECT_NE(std::count(last.begin(), last.end(), 0xFF), static_cast<long>(kBlockBytes))
+        << dump << ": its last block is erased";
+}
+
 // The device block of every image block as the report places it.
 std::vector<uint32_t> Placement(const json& socket)
 {
     std::vector<uint32_t> devices;
     for (const json& run : socket["placement"]) {
         EXPECT_FALSE(run["device_block"].is_null()) << run;
+        EXPECT_EQ(run["match"], "same") << run;
         for (uint32_t i = 0; i < run["count"].get<uint32_t>(); ++i)
             devices.push_back(run["device_block"].get<uint32_t>() + i);
     }
@@ -85,16 +109,17 @@ void CheckSocketAgainstDump(const json& socket, const std::vector<uint8_t>& imag
     EXPECT_EQ(placement, SkipPlacement(bad, imageBlocks));
 
     const fs::path dump = folder / socket["dump"].get<std::string>();
-    ASSERT_EQ(fs::file_size(dump), kBlockBytes * kGeometry.blocks);
+    CheckDumpIsUsedPrefix(dump);
+    EXPECT_EQ(fs::file_size(dump), socket["dump_blocks"].get<size_t>() * kBlockBytes);
     for (uint32_t block = 0; block < placement.size(); ++block) {
         const std::vector<uint8_t> expected(image.begin() + block * kBlockBytes,
                                             image.begin() + (block + 1) * kBlockBytes);
-        EXPECT_EQ(FileBytes(dump, placement[block] * kBlockBytes, kBlockBytes), expected) << "image block " << block;
+        EXPECT_EQ(DumpBytes(dump, placement[block] * kBlockBytes, kBlockBytes), expected) << "image block " << block;
     }
     for (uint32_t block : bad)
-        EXPECT_NE(FileBytes(dump, block * kBlockBytes + kGeometry.mainBytes, 1).at(0), 0xFF) << "mark of " << block;
+        EXPECT_NE(DumpBytes(dump, block * kBlockBytes + kGeometry.mainBytes, 1).at(0), 0xFF) << "mark of " << block;
     const uint32_t after = placement.back() + 1;
-    const std::vector<uint8_t> next = FileBytes(dump, after * kBlockBytes, kBlockBytes);
+    const std::vector<uint8_t> next = DumpBytes(dump, after * kBlockBytes, kBlockBytes);
     if (std::find(bad.begin(), bad.end(), after) == bad.end()) {
         EXPECT_EQ(std::count(next.begin(), next.end(), 0xFF), static_cast<long>(kBlockBytes)) << "block " << after;
     }

@@ -10,6 +10,8 @@
 #include "tools/runner/Image.h"
 #include "tools/runner/JobFile.h"
 #include "tools/runner/OutputFolder.h"
+#include "tools/runner/Runner.h"
+#include "sim/host/PlainProgrammer.h"
 
 namespace {
 
@@ -74,11 +76,26 @@ const BadJob kBadJobs[] = {
      "features.\"Bad block handling type\": -1 is out of range 0 to 4294967295"},
     {"feature too large", "[features]\n\"Spare area\" = 0x100000000\n",
      "features.\"Spare area\": 4294967296 is out of range"},
-    {"feature not a number", "[features]\n\"Spare area\" = \"on\"\n", "features.\"Spare area\": expected an integer"},
+    {"feature neither a number nor a text", "[features]\n\"Spare area\" = true\n",
+     "features.\"Spare area\": expected an integer, or a string for a text"},
     {"features not a table", "features = 1\n", "features: expected a table"},
     {"unknown device", "device = \"K9F1G08\"\n", "device: unknown device \"K9F1G08\": known are NAND02GW3B"},
     {"read socket not in the job", "sockets = [1, 2]\nread_socket = 3\n", "read_socket: socket 3 is not in sockets"},
     {"overwrite not a boolean", "overwrite = \"yes\"\n", "overwrite: expected true or false"},
+    {"text feature too long", "[features]\n\"EPIA Partition Table\" = \"" + std::string(252, 'x') + "\"\n",
+     "features.\"EPIA Partition Table\": a text feature holds at most 251 characters, not 252"},
+    {"text feature with a NUL", "[features]\n\"EPIA Partition Table\" = \"a\\u0000b\"\n",
+     "features.\"EPIA Partition Table\": a text feature cannot hold a NUL character"},
+    {"words_pre_swapped not a boolean", "words_pre_swapped = 1\n", "words_pre_swapped: expected true or false"},
+    {"unknown dumps", "dumps = \"some\"\n", "dumps: unknown value \"some\": one of \"used\", \"full\", \"none\""},
+    {"preload of an empty socket", "[socket.1]\npreload = \"p.dump\"\n[socket.1.faults]\nempty = true\n",
+     "socket.1.preload: the socket holds no part (faults.empty) to preload"},
+    {"preload missing", "[socket.1]\npreload = \"absent.dump\"\n", "absent.dump: cannot be read"},
+    {"preload not whole pages", "[socket.2]\npreload = \"short.bin\"\n",
+     "short.bin: 100 bytes is not a whole number of 2112-byte pages"},
+    {"preload a folder", "[socket.2]\npreload = \"earlier\"\n", "earlier: is a folder, not a file"},
+    {"preload a device", "[socket.2]\npreload = \"/dev/zero\"\n",
+     "socket 2 preload /dev/zero: is not a regular file"},
     {"image missing", "image = \"absent.bin\"\noutput = \"out\"\n", "absent.bin: cannot be read", false},
     {"image empty", "image = \"empty.bin\"\noutput = \"out\"\n", "empty.bin: is empty", false},
     {"image not whole pages", "image = \"short.bin\"\noutput = \"out\"\n",
@@ -124,7 +141,7 @@ TEST(CommandLine, RefusesUnknownOptionsAndMissingJobFiles)
     EXPECT_NE(err.str().find("--colour"), std::string::npos) << err.str();
     err.str("");
     EXPECT_EQ(runner::CliMain({"/nonexistent/job.toml"}, out, err), runner::kExitCannotRun);
-    EXPECT_NE(err.str().find("/nonexistent/job.toml: cannot read the job file"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("job file /nonexistent/job.toml: cannot be read"), std::string::npos) << err.str();
 }
 
 TEST(CommandLine, HelpDocumentsTheJobFile)
@@ -132,7 +149,10 @@ TEST(CommandLine, HelpDocumentsTheJobFile)
     std::ostringstream out, err;
     EXPECT_EQ(runner::CliMain({"--help"}, out, err), runner::kExitPassed);
     for (const char* key : {"image_layout", "sockets", "bad_block_count", "program_fail_pages", "wrong_id",
-                            "\"Bad block handling type\"", "miscompare", "operations", "overwrite", "EXIT STATUS"})
+                            "\"Bad block handling type\"", "miscompare", "operations", "overwrite", "EXIT STATUS",
+                            "\"EPIA Partition Table\" = \"...\"", "a string is a text feature",
+                            "words_pre_swapped = false", "preload = \"part.dump\"", "dumps = \"used\"",
+                            "never asks for", "--schemes", "the module refused the job"})
         EXPECT_NE(out.str().find(key), std::string::npos) << key;
 }
 
@@ -155,6 +175,10 @@ Job FullJob()
     job.sockets[4].empty = true;
     job.fpga = runner::FpgaKind::Standard;
     job.features = {{"Bad block handling type", 1}, {"Spare area", 0xFFFFFFFF}};
+    job.textFeatures = {{"EPIA Partition Table", "boot,64;fs,\"128\""}, {"Empty text", ""}};
+    job.wordsPreSwapped = true;
+    job.sockets[1].preload = "dumps/socket1.dump";
+    job.dumps = runner::DumpExtent::Full;
     job.miscompare = runner::MiscompareAnswer::Stop;
     job.operations = {Operation::IdCheck, Operation::BlankCheck, Operation::Erase, Operation::Program,
                       Operation::Verify,  Operation::Read,       Operation::Verify, Operation::Protect};
@@ -177,9 +201,15 @@ TEST(JobFile, WritesAndParsesBackEveryKey)
 
 TEST(JobFile, DefaultsAndPathsFromTheJobFilesFolder)
 {
-    const Job job = runner::JobFileParse("image = \"i.bin\"\noutput = \"../out/x\"\n", "job.toml", "jobs");
+    const Job job = runner::JobFileParse("image = \"i.bin\"\noutput = \"../out/x\"\n[socket.3]\npreload = \"p.dump\"\n",
+                                         "job.toml", "jobs");
     EXPECT_EQ(job.image, std::filesystem::path("jobs/i.bin"));
     EXPECT_EQ(job.output, std::filesystem::path("jobs/../out/x"));
+    EXPECT_EQ(job.sockets.at(3).preload, std::filesystem::path("jobs/p.dump"));
+    EXPECT_TRUE(job.sockets.at(1).preload.empty());
+    EXPECT_FALSE(job.wordsPreSwapped);
+    EXPECT_EQ(job.dumps, runner::DumpExtent::Used);
+    EXPECT_TRUE(job.textFeatures.empty());
     EXPECT_EQ(job.device, "NAND02GW3B");
     EXPECT_EQ(job.sockets.size(), 4u);
     EXPECT_EQ(job.imageLayout, runner::ImageLayout::MainAndSpare);
@@ -188,6 +218,51 @@ TEST(JobFile, DefaultsAndPathsFromTheJobFilesFolder)
     EXPECT_EQ(job.operations, (std::vector<Operation>{Operation::Erase, Operation::Program, Operation::Verify}));
     EXPECT_EQ(job.ReadSocketGet(), 1u);
     EXPECT_FALSE(job.overwrite);
+}
+
+TEST(JobFile, StringsAreTextFeaturesAndNumbersNumbers)
+{
+    const Job job = runner::JobFileParse(
+        "image = \"i.bin\"\n[features]\n\"EPIA Partition Table\" = \"boot,64\"\n\"Spare area\" = 2\n", "job.toml",
+        "");
+    EXPECT_EQ(job.textFeatures, (std::map<std::string, std::string>{{"EPIA Partition Table", "boot,64"}}));
+    EXPECT_EQ(job.features, (std::map<std::string, uint32_t>{{"Spare area", 2}}));
+}
+
+TEST(JobFile, TheHostAnswersTextFeaturesNumbersAndFlag8AsTheJobSays)
+{
+    for (bool swapped : {false, true}) {
+        Job job;
+        job.sockets[2] = {};
+        job.features = {{"Spare area", 3}};
+        job.textFeatures = {{"EPIA Partition Table", "boot,64;fs,128"}};
+        job.wordsPreSwapped = swapped;
+        sim::PlainProgrammer hardware;
+        sim::Host host(hardware);
+        runner::HostJobSet(host, job);
+        char* text = nullptr;
+        EXPECT_EQ(host.SpecialFeatureIndexGet("EPIA Partition Table", &text), 1);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, "boot,64;fs,128");
+        EXPECT_EQ(host.SpecialFeatureIndexGet("Spare area", &text), 0);
+        uint32_t value = 0;
+        EXPECT_EQ(host.SpecialFeatureGet("Spare area", &value), 1);
+        EXPECT_EQ(value, 3u);
+        EXPECT_EQ(host.SpecialFeatureGet("EPIA Partition Table", &value), 0);
+        EXPECT_EQ(host.HostFlagGet(8), swapped ? 1 : 0);
+        EXPECT_EQ(host.SocketActiveGet(2), 1);
+        EXPECT_EQ(host.SocketActiveGet(1), 0);
+    }
+}
+
+TEST(JobFile, OnlyTheDemosOwnFolderIsTheDemosOutput)
+{
+    EXPECT_TRUE(runner::IsDemoOutput("out/demo"));
+    EXPECT_TRUE(runner::IsDemoOutput("out/./demo/"));
+    EXPECT_TRUE(runner::IsDemoOutput(std::filesystem::current_path() / "out/demo"));
+    EXPECT_FALSE(runner::IsDemoOutput("out/demo2"));
+    EXPECT_FALSE(runner::IsDemoOutput("out"));
+    EXPECT_FALSE(runner::IsDemoOutput(std::filesystem::temp_directory_path() / "out/demo"));
 }
 
 TEST(JobFile, DrawnBadBlocksAreDistinctSortedAndSpareBlockZero)

@@ -10,17 +10,10 @@
 
 #include "bbm/skip/BBMgr_Skip_DPS.h"
 #include "include/ByteOrder.h"
+#include "tests/support/SchemeHarness.h"
 #include "tests/support/SkipJob.h"
 
 namespace {
-
-// The k-th good block counted down from the last block, k = 1 for the highest.
-uint32_t GoodFromTop(const std::set<uint32_t>& bad, uint32_t k, uint32_t blocks = 64)
-{
-    for (uint32_t block = blocks - 1;; --block)
-        if (!bad.count(block) && --k == 0)
-            return block;
-}
 
 class SkipJobs : public SkipJob {
 protected:
@@ -125,7 +118,7 @@ TEST_P(SkipJobs, DpsBlocksLandOnTheLastGoodBlocksWithTheirPageZeroPatched)
         EXPECT_TRUE(Placed(dut, 0, 56));
         for (uint32_t k = 1; k <= 4; ++k) {
             const uint32_t logical = 60 - k;
-            const uint32_t block = GoodFromTop(bad, k);
+            const uint32_t block = GoodFromTop(Sorted(bad), k, 64);
             const std::vector<uint8_t> page = job.PartPage(dut, block, 0);
             EXPECT_EQ(ByteOrder::LoadLe32(&page[52]), OpsJob::SkipPlace(dpsValue, bad));
             EXPECT_EQ(ByteOrder::LoadLe32(&page[68]), bad.size());

@@ -21,7 +21,7 @@ void BBMgr_EMP_ROVI2V::Initialize()
     if (m_pSpecialBBmark)
         return;
     if (m_dev_word_size != 1 && m_dev_word_size != 2)
-        ReportError(553, "device\tdata width specified niether 16\tnor\t8!?");
+        BusWidthError("device\tdata width specified niether 16\tnor\t8!?");
     m_pSpecialBBmark = MarkProgramAlloc(kMarkCodes);
     if (!m_pSpecialBBmark)
         return;

@@ -11,7 +11,6 @@ namespace {
 // The map follows the image's own first bytes of page 0.
 constexpr uint32_t kMapAt = 8;
 constexpr uint32_t kEntryBytes = 4;
-constexpr uint32_t kHostSwapsWords = 8;
 } // namespace
 
 BadBlockMgr* BBMgrFS::Construct(BB_SCHEME_PARAMS* params)
@@ -24,19 +23,9 @@ void BBMgrFS::Initialize()
     m_prog_api_p->EventLogPost("No image page get.\n");
     m_usRBABlkAmount = m_blk_bad_max;
     BadBlockMgr::Initialize();
-    for (unsigned d = 0; d < 4; ++d) {
-        if (!m_pMapPage[d]) {
-            m_pMapPage[d] = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
-            if (!m_pMapPage[d])
-                ReportError(553, "Allocation of FS map Failed.");
-            std::memset(m_pMapPage[d], 0xFF, m_page_sz_bytes);
-        }
-        if (!m_pWorkPage[d]) {
-            m_pWorkPage[d] = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
-            if (!m_pWorkPage[d])
-                ReportError(553, "Allocation of FS map page 0 Failed.");
-        }
-    }
+    m_pMapPage.Allocate("Allocation of FS map Failed.");
+    m_pMapPage.Fill(0xFF);
+    m_pWorkPage.Allocate("Allocation of FS map page 0 Failed.");
     // The map lives in block 0, whatever the features say.
     m_needed_good_blk_start = 0;
     m_needed_good_blk_size = 1;
@@ -46,14 +35,7 @@ void BBMgrFS::Initialize()
     PostEvent("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
               static_cast<int>(m_usRBABlkAmount));
     PostEvent("m_usUBAStartNo=%d", 0);
-    if (m_image_blocks > m_dev_blocks)
-        ReportError(553, "Image blks exceed device blks");
-    if (m_dev_blocks == 0)
-        ReportError(553, "UBA area exceeds device size.");
-    if (m_usRBAStartNo + m_usRBABlkAmount > m_dev_blocks)
-        ReportError(553, "RBA area exceeds device size.");
-    if (m_usRBAStartNo == 0)
-        ReportError(553, "UBA start block is in RBA area.");
+    CheckReservedArea({0, m_usRBAStartNo, m_usRBABlkAmount, 0}, kAreaChecks);
     RequireTableRoom((m_page_sz_bytes - kMapAt) / kEntryBytes);
     // Parts of 4 GB and more hold any image size the host can give.
     const uint64_t userBytes = uint64_t{m_page_sz_bytes} * m_pages_per_block * (m_dev_blocks - m_usRBABlkAmount);
@@ -75,14 +57,8 @@ uint32_t BBMgrFS::NumBlocksReadGet()
 
 void BBMgrFS::BlockNumTranslate(uint32_t logical, uint32_t* phys)
 {
-    for (unsigned d = 0; d < 4; ++d) {
-        phys[d] = logical;
-        for (uint32_t i = 0; i < m_bad_blk_listed[d]; ++i)
-            if (m_bad_blk_list[d][i].block == logical) {
-                phys[d] = m_bad_blk_list[d][i].value;
-                break;
-            }
-    }
+    for (unsigned d = 0; d < 4; ++d)
+        phys[d] = ReplacementOf(d, logical);
 }
 
 bool BBMgrFS::BadBlocksReadNotify()
@@ -115,24 +91,16 @@ bool BBMgrFS::BMPBufferGenerate()
                     ++passed;
             list[j].value = first + passed;
         }
+        // Map words low byte first, then in the bus order of the part.
         uint8_t* map = m_pMapPage[d];
         std::memset(map + kMapAt, 0xFF, m_page_sz_bytes - kMapAt);
         for (uint32_t j = 0; j < listed; ++j) {
-            StoreMapWord(map + kMapAt + kEntryBytes * j, list[j].block);
-            StoreMapWord(map + kMapAt + kEntryBytes * j + 2, list[j].value);
+            ByteOrder::StoreLe16(map + kMapAt + kEntryBytes * j, static_cast<uint16_t>(list[j].block));
+            ByteOrder::StoreLe16(map + kMapAt + kEntryBytes * j + 2, static_cast<uint16_t>(list[j].value));
         }
+        ExchangeForBus(map + kMapAt, kEntryBytes * listed);
     }
     return stop;
-}
-
-// Low byte first, except on a 16-bit bus whose data the host does not swap.
-void BBMgrFS::StoreMapWord(uint8_t* at, uint32_t value) const
-{
-    const uint16_t word = static_cast<uint16_t>(value);
-    if (m_dev_word_size == 2 && !m_prog_api_p->HostFlagGet(kHostSwapsWords))
-        ByteOrder::StoreBe16(at, word);
-    else
-        ByteOrder::StoreLe16(at, word);
 }
 
 void BBMgrFS::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,
@@ -142,22 +110,17 @@ void BBMgrFS::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsi
     mode = DATA_MODE_GANG;
     if (block != 0 || page != 0)
         return;
-    mode = DATA_MODE_SET;
     const unsigned char* image = data[0];
     for (unsigned d = 0; d < 4; ++d) {
         std::memcpy(m_pWorkPage[d], image, m_page_sz_bytes);
         std::memcpy(m_pWorkPage[d] + kMapAt, m_pMapPage[d] + kMapAt, m_page_sz_bytes - kMapAt);
-        data[d] = m_pWorkPage[d];
     }
+    m_pWorkPage.Serve(mode, data);
 }
 
 BBMgrFS::~BBMgrFS()
 {
     dbgprintf("BBMgrFS: dtor\n");
-    for (unsigned d = 0; d < 4; ++d) {
-        HostBufFree(m_pMapPage[d]);
-        HostBufFree(m_pWorkPage[d]);
-    }
 }
 
 bool BBMgrFS::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)

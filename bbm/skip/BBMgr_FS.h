@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bbm/BadBlockMgr.h"
+#include "bbm/SocketPages.h"
 
 class BBMgrFS : public BadBlockMgr {
 public:
@@ -25,10 +26,8 @@ public:
     bool BMPBufferGenerate();
 
 private:
-    void StoreMapWord(uint8_t* at, uint32_t value) const;
-
     uint32_t m_usRBAStartNo = 0;
     uint32_t m_usRBABlkAmount = 0;
-    uint8_t* m_pMapPage[4] = {};
-    uint8_t* m_pWorkPage[4] = {};
+    SocketPages m_pMapPage{*this};
+    SocketPages m_pWorkPage{*this};
 };

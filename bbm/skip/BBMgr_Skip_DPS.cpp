@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bbm/EccGen.h"
 #include "include/ByteOrder.h"
 #include "include/ose.h"
 
@@ -54,12 +55,7 @@ void BBMgr_Skip_DPS::Initialize()
             m_pSpecialBBmark[54] = SPMARK_END;
         }
     }
-    for (uint8_t*& page : m_pDPSPage)
-        if (!page) {
-            page = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
-            if (!page)
-                ReportError(553, "Allocation of DPS Failed.");
-        }
+    m_pDPSPage.Allocate("Allocation of DPS Failed.");
 }
 
 uint32_t BBMgr_Skip_DPS::NumBlocksReadGet()
@@ -90,13 +86,12 @@ void BBMgr_Skip_DPS::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mod
         mode = DATA_MODE_GANG;
         return;
     }
-    mode = DATA_MODE_SET;
     const unsigned char* image = data[0];
     for (unsigned d = 0; d < 4; ++d) {
         std::memcpy(m_pDPSPage[d], image, m_page_sz_bytes);
         PatchDps(d, m_pDPSPage[d]);
-        data[d] = m_pDPSPage[d];
     }
+    m_pDPSPage.Serve(mode, data);
 }
 
 void BBMgr_Skip_DPS::PatchDps(unsigned dut, uint8_t* page) const
@@ -131,47 +126,27 @@ void BBMgr_Skip_DPS::PatchDps(unsigned dut, uint8_t* page) const
 // The place of `block` when the socket's bad blocks are skipped from block 0.
 uint32_t BBMgr_Skip_DPS::Forward(unsigned dut, uint32_t block) const
 {
-    for (uint32_t i = 0; i < m_bad_blk_listed[dut] && m_bad_blk_list[dut][i].block <= block; ++i)
-        ++block;
-    return block;
+    return SkipFrom(dut, block, 0);
 }
 
-// The block as many good blocks below the device end as `block` lies below it.
+// The block as many good blocks below the device end as `block` lies below
+// it; a block number past the device stays as it is.
 uint32_t BBMgr_Skip_DPS::Backward(unsigned dut, uint32_t block) const
 {
-    for (uint32_t i = m_bad_blk_listed[dut]; i > 0; --i)
-        if (m_bad_blk_list[dut][i - 1].block >= block)
-            --block;
-    return block;
+    return block < m_dev_blocks ? NthGoodBelow(dut, m_dev_blocks, m_dev_blocks - block) : block;
 }
 
+// Bits 2j and 2j + 1 are the parities of the bits whose address (16 x word +
+// bit) has bit j clear and set, stored inverted.
 uint32_t BBMgr_Skip_DPS::make_ecc_256word(const uint16_t* words)
 {
-    // Bit j of the XOR of the addresses (16 x word + bit) of all set bits is
-    // the parity P1(j) of the bits whose address has bit j set; P0(j) is that
-    // parity's complement within the parity of all bits.
-    uint32_t addresses = 0;
-    uint32_t parity = 0;
-    for (uint32_t i = 0; i < kSectorData / 2; ++i)
-        for (uint32_t bit = 0; bit < 16; ++bit)
-            if (words[i] & (1u << bit)) {
-                addresses ^= 16 * i + bit;
-                parity ^= 1;
-            }
-    uint32_t code = 0;
-    for (uint32_t j = 0; j < 12; ++j) {
-        const uint32_t p1 = (addresses >> j) & 1;
-        code |= ((parity ^ p1) << (2 * j)) | (p1 << (2 * j + 1));
-    }
-    code = ~code & 0xFFFFFF;
+    const uint32_t code = ~ParitiesOfWords(words, kSectorData / 2).Pairs(0, 12) & 0xFFFFFF;
     return ((code >> 8) & 0xFF) | (((code >> 16) & 0xFF) << 8) | ((code & 0xFF) << 16);
 }
 
 BBMgr_Skip_DPS::~BBMgr_Skip_DPS()
 {
     dbgprintf("BBMgr_Skip_DPS: dtor\n");
-    for (uint8_t*& page : m_pDPSPage)
-        HostBufFree(page);
 }
 
 bool BBMgr_Skip_DPS::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)

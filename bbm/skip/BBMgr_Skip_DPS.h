@@ -5,6 +5,7 @@
 // 528-byte sector is recomputed. 8-bit parts with 2048 + 64 byte pages.
 #pragma once
 
+#include "bbm/SocketPages.h"
 #include "bbm/skip/MarkProgramSkip.h"
 
 class BBMgr_Skip_DPS : public MarkProgramSkip {
@@ -31,5 +32,5 @@ private:
     uint32_t Forward(unsigned dut, uint32_t block) const;
     uint32_t Backward(unsigned dut, uint32_t block) const;
 
-    uint8_t* m_pDPSPage[4] = {};
+    SocketPages m_pDPSPage{*this};
 };

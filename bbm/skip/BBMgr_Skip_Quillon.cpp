@@ -1,26 +1,12 @@
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 
-#include <array>
 #include <cstring>
 
+#include "bbm/Crc.h"
 #include "include/ByteOrder.h"
 #include "include/ose.h"
 
 namespace {
-
-constexpr std::array<uint32_t, 256> MakeCrcTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t r = i << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
-        table[i] = r;
-    }
-    return table;
-}
-
-constexpr std::array<uint32_t, 256> crctab = MakeCrcTable();
 
 // The table page: start marker, count, entries, end marker.
 constexpr uint32_t kEntriesAt = 8;
@@ -33,24 +19,21 @@ BadBlockMgr* BBMgr_Skip_Quillon::Construct(BB_SCHEME_PARAMS* params)
     return ConstructScheme<BBMgr_Skip_Quillon>(params, 0);
 }
 
+// The register that starts with the first four bytes and shifts the others in
+// at the bottom ends as the MPEG-2 CRC of all bytes but the last four, XORed
+// with those four.
 uint32_t BBMgr_Skip_Quillon::calc_crc(const unsigned char* buf, int len)
 {
-    uint32_t r = ~ByteOrder::LoadBe32(buf);
-    for (int i = 4; i < len; ++i)
-        r = crctab[r >> 24] ^ ((r << 8) | buf[i]);
-    return ~r;
+    const auto head = static_cast<std::size_t>(len - 4);
+    return ~(Crc::Compute(Crc::kMpeg2, buf, head) ^ ByteOrder::LoadBe32(buf + head));
 }
 
 void BBMgr_Skip_Quillon::Initialize()
 {
-    for (unsigned d = 0; d < 4; ++d) {
-        m_dwTableCount[d] = 0;
-        if (!m_pTablePage[d])
-            m_pTablePage[d] = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
-        if (!m_pTablePage[d])
-            ReportError(553, "Allocation of bad block table page Failed.");
-        std::memset(m_pTablePage[d], 0xFF, m_page_sz_bytes);
-    }
+    for (uint32_t& count : m_dwTableCount)
+        count = 0;
+    m_pTablePage.Allocate("Allocation of bad block table page Failed.");
+    m_pTablePage.Fill(0xFF);
     // Where the CRC goes: after the mark byte at spare byte 0 on 2048-byte
     // pages, at spare bytes 0 to 3 (before the mark at 5) otherwise.
     m_bbmark_offset = m_page_size == 2048 ? 0 : 5;
@@ -86,11 +69,9 @@ void BBMgr_Skip_Quillon::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E&
         BadBlockMgr::PageDataGet(block, page, mode, data, info);
         return;
     }
-    mode = DATA_MODE_SET;
-    for (unsigned d = 0; d < 4; ++d) {
+    for (unsigned d = 0; d < 4; ++d)
         BuildTablePage(d);
-        data[d] = m_pTablePage[d];
-    }
+    m_pTablePage.Serve(mode, data);
 }
 
 void BBMgr_Skip_Quillon::BuildTablePage(unsigned dut)
@@ -110,10 +91,8 @@ void BBMgr_Skip_Quillon::BuildTablePage(unsigned dut)
 BBMgr_Skip_Quillon::~BBMgr_Skip_Quillon()
 {
     dbgprintf("BBMgr_Skip_Quillon: dtor\n");
-    for (unsigned d = 0; d < 4; ++d) {
-        m_dwTableCount[d] = 0;
-        HostBufFree(m_pTablePage[d]);
-    }
+    for (uint32_t& count : m_dwTableCount)
+        count = 0;
 }
 
 bool BBMgr_Skip_Quillon::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)

@@ -4,6 +4,7 @@
 // among blocks 0 to 3 fails.
 #pragma once
 
+#include "bbm/SocketPages.h"
 #include "bbm/skip/SkipPlacement.h"
 
 class BBMgr_Skip_Quillon : public SkipPlacement {
@@ -22,14 +23,15 @@ public:
     ~BBMgr_Skip_Quillon() override;
 
     // CRC of the polynomial 0x04C11DB7, most significant bit first, over
-    // `len` bytes: the first four bytes inverted into the register, each
-    // further byte shifted in at the bottom, the result inverted.
+    // `len` (4 or more) bytes: the first four bytes inverted into the
+    // register, each further byte shifted in at the bottom, the result
+    // inverted.
     static uint32_t calc_crc(const unsigned char* buf, int len);
 
 private:
     void MapBlocks();
     void BuildTablePage(unsigned dut);
 
-    uint8_t* m_pTablePage[4] = {};
+    SocketPages m_pTablePage{*this};
     uint32_t m_dwTableCount[4] = {};
 };

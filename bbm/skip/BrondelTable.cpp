@@ -7,12 +7,7 @@
 void BrondelTable::Initialize()
 {
     BadBlockMgr::Initialize();
-    for (uint8_t*& page : m_pTablePage)
-        if (!page) {
-            page = static_cast<uint8_t*>(m_prog_api_p->BufAlloc(m_page_sz_bytes));
-            if (!page)
-                ReportError(553, "Allocation of bad block table page Failed.");
-        }
+    m_pTablePage.Allocate("Allocation of bad block table page Failed.");
     m_dwOffset = 0;
     m_prog_api_p->SpecialFeatureGet(m_spec_func_offset, &m_dwOffset);
     if (m_dwOffset >= m_dev_blocks || m_dev_blocks - m_dwOffset < 1 + m_blk_bad_max)
@@ -58,9 +53,7 @@ void BrondelTable::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode,
         BadBlockMgr::PageDataGet(block, page, mode, data, info);
         return;
     }
-    mode = DATA_MODE_SET;
-    for (unsigned d = 0; d < 4; ++d)
-        data[d] = m_pTablePage[d];
+    m_pTablePage.Serve(mode, data);
 }
 
 bool BrondelTable::BadBlocksReadNotify()
@@ -85,10 +78,4 @@ void BrondelTable::BuildTablePage(unsigned dut)
     std::memset(page + kCountAt + layout.countBytes, 0x00, layout.entriesAt - kCountAt - layout.countBytes);
     for (uint32_t i = 0; i < m_bad_blk_listed[dut]; ++i)
         ByteOrder::StoreLe16(page + layout.entriesAt + 2 * i, static_cast<uint16_t>(m_bad_blk_list[dut][i].block));
-}
-
-BrondelTable::~BrondelTable()
-{
-    for (uint8_t*& page : m_pTablePage)
-        HostBufFree(page);
 }

@@ -4,6 +4,7 @@
 // blocks, served as one extra logical block after the image.
 #pragma once
 
+#include "bbm/SocketPages.h"
 #include "bbm/skip/BBMgr_Skip.h"
 
 class BrondelTable : public BBMgr_Skip {
@@ -20,7 +21,6 @@ public:
     void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,
                      ImagePageInfo& info) override;
     bool BadBlocksReadNotify() override;
-    ~BrondelTable() override;
 
 protected:
     struct Layout {
@@ -40,6 +40,6 @@ private:
     uint32_t Room() const;
     void BuildTablePage(unsigned dut);
 
-    uint8_t* m_pTablePage[4] = {};
+    SocketPages m_pTablePage{*this};
     uint32_t m_dwOffset = 0;
 };

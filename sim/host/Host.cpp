@@ -282,6 +282,7 @@ void Host::BufFree(void* memory)
 
 int Host::SpecialFeatureGet(const char* name, uint32_t* value)
 {
+    m_featuresAsked.insert(name);
     auto it = m_features.find(name);
     if (it == m_features.end())
         return 0;
@@ -293,6 +294,7 @@ int Host::SpecialFeatureIndexGet(const char* name, char** text)
 {
     // The caller reads the text through its pointer whether or not the
     // feature is set; an absent feature reads as an empty text.
+    m_textFeaturesAsked.insert(name);
     auto it = m_featureTexts.find(name);
     const bool found = it != m_featureTexts.end();
     *text = found ? it->second.data() : m_noFeatureText.data();

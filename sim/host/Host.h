@@ -90,6 +90,7 @@ public:
     void FeatureSet(const std::string& name, uint32_t value);
     void FeatureTextSet(const std::string& name, const std::string& text);
     void ImageSet(std::vector<uint8_t> image);
+    const std::vector<uint8_t>& Image() const { return m_image; }
     void OperationSet(uint32_t code) { m_operation = code; }
     void HostFlagSet(uint32_t flag, int value) { m_hostFlags[flag] = value; }
     void PinAvailableSet(uint32_t pin, int available) { m_pinsAvailable[pin] = available; }
@@ -138,6 +139,10 @@ public:
     unsigned BadFrees() const { return m_badFrees; }
     bool SocketFailed(uint32_t socket) const;
     unsigned BlockFlagBatches() const { return m_blockFlagBatches; }
+    // The names of the features the module asked for, as numbers
+    // (SpecialFeatureGet) and as texts (SpecialFeatureIndexGet).
+    const std::set<std::string>& FeaturesAsked() const { return m_featuresAsked; }
+    const std::set<std::string>& TextFeaturesAsked() const { return m_textFeaturesAsked; }
 
     // --- The programming interface, in slot order.
     void Supply1Set(uint16_t level, uint32_t mode) override;
@@ -193,6 +198,8 @@ private:
     std::map<std::string, uint32_t> m_features;
     std::map<std::string, std::vector<char>> m_featureTexts;
     std::vector<char> m_noFeatureText;
+    std::set<std::string> m_featuresAsked;
+    std::set<std::string> m_textFeaturesAsked;
     std::vector<uint8_t> m_image;
     std::string m_imageSize;
     uint32_t m_operation = 0;

@@ -108,3 +108,11 @@ uint32_t NthGoodBlock(const std::vector<uint32_t>& bad, uint32_t logical, uint32
         ++good;
     }
 }
+
+uint32_t GoodFromTop(const std::vector<uint32_t>& bad, uint32_t k, uint32_t blocks)
+{
+    for (uint32_t block = blocks; k > 0 && block-- > 0;)
+        if (std::find(bad.begin(), bad.end(), block) == bad.end() && --k == 0)
+            return block;
+    return 0xFFFFFFFF;
+}

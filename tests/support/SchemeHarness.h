@@ -93,3 +93,8 @@ sim::ErrorRecord ReportedBy(Action action)
 // The place of `logical` on a socket with the given bad blocks, counted as the
 // logical-th good block from `start` (an independent count).
 uint32_t NthGoodBlock(const std::vector<uint32_t>& bad, uint32_t logical, uint32_t start = 0);
+
+// The k-th good block counted down from block `blocks` - 1 (k = 1 for the
+// highest) on a socket with the given bad blocks, 0xFFFFFFFF when there is
+// none (an independent count).
+uint32_t GoodFromTop(const std::vector<uint32_t>& bad, uint32_t k, uint32_t blocks);

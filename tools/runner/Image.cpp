@@ -1,35 +1,31 @@
 #include "tools/runner/Image.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+
+#include "tools/runner/InputFile.h"
 
 namespace runner {
 namespace {
 
-std::vector<uint8_t> FileRead(const std::filesystem::path& file)
+uint64_t CeilDiv(uint64_t n, uint64_t d)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw JobError("image " + file.string() + ": cannot be read (missing or not readable)");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw JobError("image " + file.string() + ": read error");
-    if (bytes.empty())
-        throw JobError("image " + file.string() + ": is empty");
-    return bytes;
+    return (n + d - 1) / d;
 }
 
-// Main areas only: every page's main bytes get their spare bytes, all 0xFF.
-std::vector<uint8_t> WithSpare(const std::vector<uint8_t>& main, const sim::NandGeometry& g)
+// Spreads `pages` main areas, read one after the other to the start of
+// `image`, to their pages and gives each page blank spare bytes. Works from
+// the last page down, so that no main area is overwritten before it moved.
+void SpreadMainAreas(std::vector<uint8_t>& image, uint64_t mainBytesRead, const sim::NandGeometry& g)
 {
-    std::vector<uint8_t> pages;
-    for (size_t at = 0; at < main.size(); at += g.mainBytes) {
-        const size_t bytes = std::min<size_t>(g.mainBytes, main.size() - at);
-        pages.insert(pages.end(), main.begin() + at, main.begin() + at + bytes);
-        pages.insert(pages.end(), g.PageBytes() - bytes, 0xFF);
+    const uint64_t pages = CeilDiv(mainBytesRead, g.mainBytes);
+    for (uint64_t page = pages; page-- > 0;) {
+        const uint64_t from = page * g.mainBytes;
+        const size_t bytes = static_cast<size_t>(std::min<uint64_t>(g.mainBytes, mainBytesRead - from));
+        uint8_t* to = image.data() + page * g.PageBytes();
+        std::memmove(to, image.data() + from, bytes);
+        std::memset(to + bytes, 0xFF, g.PageBytes() - bytes);
     }
-    return pages;
 }
 
 } // namespace
@@ -55,19 +51,25 @@ std::vector<uint8_t> ImageLoad(const Job& job, const sim::NandGeometry& g)
 {
     if (job.image.empty())
         return DemoImage(job.generatedImageBlocks, g);
-    const std::string name = "image " + job.image.string();
-    std::vector<uint8_t> file = FileRead(job.image);
-    if (job.imageLayout == ImageLayout::MainAndSpare && file.size() % g.PageBytes())
-        throw JobError(name + ": " + std::to_string(file.size()) + " bytes is not a whole number of " +
-                       std::to_string(g.PageBytes()) + "-byte pages (main and spare); for main areas only set "
-                       "image_layout = \"main\"");
-    std::vector<uint8_t> image = job.imageLayout == ImageLayout::MainOnly ? WithSpare(file, g) : std::move(file);
-    const size_t blockBytes = size_t{g.pagesPerBlock} * g.PageBytes();
-    const size_t deviceBytes = blockBytes * g.blocks;
-    if (image.size() > deviceBytes)
-        throw JobError(name + ": is larger than the device: " + std::to_string(image.size()) +
-                       " bytes with spare areas, at most " + std::to_string(deviceBytes));
-    image.resize((image.size() + blockBytes - 1) / blockBytes * blockBytes, 0xFF);
+    InputFile file(job.image, "image " + job.image.string());
+    const uint64_t size = file.Size();
+    if (size == 0)
+        file.Fail("is empty");
+    const bool mainOnly = job.imageLayout == ImageLayout::MainOnly;
+    if (!mainOnly && size % g.PageBytes())
+        file.Fail(std::to_string(size) + " bytes is not a whole number of " + std::to_string(g.PageBytes()) +
+                  "-byte pages (main and spare); for main areas only set image_layout = \"main\"");
+    const uint64_t blockBytes = uint64_t{g.pagesPerBlock} * g.PageBytes();
+    const uint64_t deviceBytes = blockBytes * g.blocks;
+    const uint64_t withSpare = mainOnly ? CeilDiv(size, g.mainBytes) * g.PageBytes() : size;
+    if (withSpare > deviceBytes)
+        file.Fail("is larger than the device: " + std::to_string(withSpare) + " bytes with spare areas, at most " +
+                  std::to_string(deviceBytes));
+
+    std::vector<uint8_t> image(static_cast<size_t>(CeilDiv(withSpare, blockBytes) * blockBytes), 0xFF);
+    file.ReadAll(image.data());
+    if (mainOnly)
+        SpreadMainAreas(image, size, g);
     return image;
 }
 

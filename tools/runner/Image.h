@@ -12,7 +12,9 @@ namespace runner {
 
 // Reads the job's image file (or generates the demo image), converts a
 // main-only image to main and spare pages and pads it with 0xFF to whole
-// blocks. A missing, unreadable, empty or too large image is a JobError.
+// blocks. The file's size is checked before it is read, and it is read into
+// the image's own buffer with one read. A missing, unreadable, empty or too
+// large image, or one that is not a regular file, is a JobError.
 std::vector<uint8_t> ImageLoad(const Job& job, const sim::NandGeometry& geometry);
 
 // An image of `blocks` blocks in which every page differs from every other:

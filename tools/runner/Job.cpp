@@ -40,6 +40,11 @@ constexpr NameTable<MiscompareAnswer, 2> kAnswers{{{
     {MiscompareAnswer::GoOn, "go on"},
     {MiscompareAnswer::Stop, "stop"},
 }}};
+constexpr NameTable<DumpExtent, 3> kDumpExtents{{{
+    {DumpExtent::Used, "used"},
+    {DumpExtent::Full, "full"},
+    {DumpExtent::None, "none"},
+}}};
 constexpr NameTable<Operation, 7> kOperations{{{
     {Operation::IdCheck, "id check"},
     {Operation::BlankCheck, "blank check"},
@@ -58,6 +63,9 @@ auto FaultKey(const sim::NandFaults& f)
     return std::tuple(f.programFailBlocks, f.programFailPages, f.eraseFailBlocks, flips, f.stuckBusy,
                       f.writeProtected, f.id);
 }
+
+// The demo's output folder, relative to where the runner runs.
+const char* const kDemoOutput = "out/demo";
 
 // A small generator with the same sequence on every platform.
 class SplitMix {
@@ -94,17 +102,20 @@ const Device* DeviceFind(const std::string& name)
 const char* NameOf(ImageLayout layout) { return kLayouts.Name(layout); }
 const char* NameOf(FpgaKind kind) { return kFpgaKinds.Name(kind); }
 const char* NameOf(MiscompareAnswer answer) { return kAnswers.Name(answer); }
+const char* NameOf(DumpExtent extent) { return kDumpExtents.Name(extent); }
 const char* NameOf(Operation operation) { return kOperations.Name(operation); }
 
 template <> std::optional<ImageLayout> FromName(const std::string& name) { return kLayouts.Find(name); }
 template <> std::optional<FpgaKind> FromName(const std::string& name) { return kFpgaKinds.Find(name); }
 template <> std::optional<MiscompareAnswer> FromName(const std::string& name) { return kAnswers.Find(name); }
+template <> std::optional<DumpExtent> FromName(const std::string& name) { return kDumpExtents.Find(name); }
 template <> std::optional<Operation> FromName(const std::string& name) { return kOperations.Find(name); }
 
 bool SocketSetup::operator==(const SocketSetup& other) const
 {
     return badBlocks == other.badBlocks && badBlockCount == other.badBlockCount &&
-           badBlockSeed == other.badBlockSeed && empty == other.empty && FaultKey(faults) == FaultKey(other.faults);
+           badBlockSeed == other.badBlockSeed && empty == other.empty && preload == other.preload &&
+           FaultKey(faults) == FaultKey(other.faults);
 }
 
 std::vector<uint32_t> FactoryBadBlocks(const SocketSetup& socket, const sim::NandGeometry& geometry)
@@ -119,6 +130,21 @@ std::vector<uint32_t> FactoryBadBlocks(const SocketSetup& socket, const sim::Nan
     return {blocks.begin(), blocks.end()};
 }
 
+bool IsDemoOutput(const std::filesystem::path& folder)
+{
+    // The folder itself, links resolved as far as it exists, without a
+    // trailing separator.
+    auto resolved = [](const std::filesystem::path& path, std::error_code& error) {
+        std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+        p = p.lexically_normal();
+        return p.has_filename() ? p : p.parent_path();
+    };
+    std::error_code error;
+    const std::filesystem::path given = resolved(folder, error);
+    const std::filesystem::path demo = resolved(kDemoOutput, error);
+    return !error && given == demo;
+}
+
 Job DemoJob()
 {
     Job job;
@@ -129,7 +155,7 @@ Job DemoJob()
     job.sockets[3].badBlockCount = 4;
     job.sockets[3].badBlockSeed = 2026;
     job.sockets[4] = {};
-    job.output = "out/demo";
+    job.output = kDemoOutput;
     job.overwrite = true;  // the demo replaces its own earlier run
     return job;
 }

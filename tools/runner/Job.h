@@ -40,6 +40,10 @@ enum class FpgaKind { Accelerated, Standard };
 
 enum class MiscompareAnswer { GoOn, Stop };
 
+// How much of each part the outputs dump: up to its last block that is not
+// erased, the whole part, or nothing.
+enum class DumpExtent { Used, Full, None };
+
 // The host operations a job can ask for, besides the initialisation, power-up
 // and power-down that frame every job.
 enum class Operation { IdCheck, BlankCheck, Erase, Program, Verify, Read, Protect };
@@ -48,11 +52,13 @@ enum class Operation { IdCheck, BlankCheck, Erase, Program, Verify, Read, Protec
 const char* NameOf(ImageLayout layout);
 const char* NameOf(FpgaKind kind);
 const char* NameOf(MiscompareAnswer answer);
+const char* NameOf(DumpExtent extent);
 const char* NameOf(Operation operation);
 template <class E> std::optional<E> FromName(const std::string& name);
 template <> std::optional<ImageLayout> FromName(const std::string& name);
 template <> std::optional<FpgaKind> FromName(const std::string& name);
 template <> std::optional<MiscompareAnswer> FromName(const std::string& name);
+template <> std::optional<DumpExtent> FromName(const std::string& name);
 template <> std::optional<Operation> FromName(const std::string& name);
 
 struct SocketSetup {
@@ -62,6 +68,9 @@ struct SocketSetup {
     uint32_t badBlockSeed = 1;
     sim::NandFaults faults;
     bool empty = false;  // no part in the socket although the job uses it
+    // A dump in the socket's dump layout, loaded into the part before the
+    // job; empty: the part starts erased.
+    std::filesystem::path preload;
 
     bool operator==(const SocketSetup& other) const;
 };
@@ -74,11 +83,14 @@ struct Job {
     std::map<uint32_t, SocketSetup> sockets;  // by socket number 1 to 4
     FpgaKind fpga = FpgaKind::Accelerated;
     std::map<std::string, uint32_t> features;
+    std::map<std::string, std::string> textFeatures;  // answered by SpecialFeatureIndexGet
+    bool wordsPreSwapped = false;    // the host's flag 8: 16-bit words of the image are pre-swapped
     MiscompareAnswer miscompare = MiscompareAnswer::GoOn;
     std::vector<Operation> operations = {Operation::Erase, Operation::Program, Operation::Verify};
     uint32_t readSocket = 0;         // socket a read takes its data from; 0: the first
     std::filesystem::path output;
     bool overwrite = false;
+    DumpExtent dumps = DumpExtent::Used;
 
     bool operator==(const Job& other) const = default;
 
@@ -92,5 +104,8 @@ std::vector<uint32_t> FactoryBadBlocks(const SocketSetup& socket, const sim::Nan
 // The built-in demo: a generated image on four sockets of NAND02GW3B with a
 // few factory bad blocks, under the Skip scheme.
 Job DemoJob();
+// Whether `folder` is the demo's own output folder, the one folder whose
+// earlier run a run replaces without asking.
+bool IsDemoOutput(const std::filesystem::path& folder);
 
 } // namespace runner

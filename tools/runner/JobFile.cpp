@@ -1,15 +1,20 @@
 #include "tools/runner/JobFile.h"
 
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include <toml++/toml.h>
 
+#include "tools/runner/InputFile.h"
+
 namespace runner {
 namespace {
 
 constexpr int64_t kU32Max = 0xFFFFFFFF;
+// A job file is a page of settings; anything much larger is not one.
+constexpr uint64_t kJobFileMaxBytes = 1u << 20;
+// The host hands a text feature to the module in 252 bytes, its end included.
+constexpr size_t kFeatureTextMax = 251;
 
 // Walks one table of the job file; every failure names the file, the line
 // and the key's full path.
@@ -66,10 +71,11 @@ public:
         return node->value<bool>();
     }
 
-    uint32_t UnsignedOf(const toml::node& node, const std::string& key, int64_t min, int64_t max) const
+    uint32_t UnsignedOf(const toml::node& node, const std::string& key, int64_t min, int64_t max,
+                        const char* expected = "expected an integer") const
     {
         if (!node.is_integer())
-            Fail(&node, key, "expected an integer");
+            Fail(&node, key, expected);
         const int64_t value = *node.value<int64_t>();
         if (value < min || value > max)
             Fail(&node, key, std::to_string(value) + " is out of range " + std::to_string(min) + " to " +
@@ -199,9 +205,10 @@ void ReadFaults(const TableReader& r, const sim::NandGeometry& g, SocketSetup& s
     }
 }
 
-void ReadSocket(const TableReader& r, const sim::NandGeometry& g, SocketSetup& socket)
+void ReadSocket(const TableReader& r, const sim::NandGeometry& g, const std::filesystem::path& folder,
+                SocketSetup& socket)
 {
-    r.OnlyKeys({"bad_blocks", "bad_block_count", "bad_block_seed", "faults"});
+    r.OnlyKeys({"bad_blocks", "bad_block_count", "bad_block_seed", "faults", "preload"});
     socket.badBlocks = r.UnsignedList("bad_blocks", 0, g.blocks - 1);
     socket.badBlockCount = r.Unsigned("bad_block_count", 0, g.blocks - 1);
     if (socket.badBlockCount && r.Node("bad_blocks"))
@@ -211,9 +218,16 @@ void ReadSocket(const TableReader& r, const sim::NandGeometry& g, SocketSetup& s
         r.Fail(r.Node("bad_block_seed"), "bad_block_seed", "needs bad_block_count");
     if (const toml::table* faults = r.Table("faults"))
         ReadFaults(r.Sub(*faults, "faults"), g, socket);
+    if (const std::optional<std::string> preload = r.String("preload")) {
+        if (preload->empty())
+            r.Fail(r.Node("preload"), "preload", "expected a dump file name");
+        if (socket.empty)
+            r.Fail(r.Node("preload"), "preload", "the socket holds no part (faults.empty) to preload");
+        socket.preload = folder / *preload;
+    }
 }
 
-void ReadSockets(const TableReader& r, Job& job, const sim::NandGeometry& g)
+void ReadSockets(const TableReader& r, Job& job, const sim::NandGeometry& g, const std::filesystem::path& folder)
 {
     if (r.Node("sockets")) {
         const std::vector<uint32_t> sockets = r.UnsignedList("sockets", 1, 4);
@@ -238,7 +252,7 @@ void ReadSockets(const TableReader& r, Job& job, const sim::NandGeometry& g)
             s.Fail(&node, name, "not a socket of the job (sockets lists them, numbered 1 to 4)");
         if (!node.is_table())
             s.Fail(&node, name, "expected a table");
-        ReadSocket(s.Sub(*node.as_table(), name), g, found->second);
+        ReadSocket(s.Sub(*node.as_table(), name), g, folder, found->second);
     }
 }
 
@@ -252,7 +266,18 @@ void ReadFeatures(const TableReader& r, Job& job)
         const std::string name(key.str());
         if (name.empty())
             f.Fail(&node, "\"\"", "a feature needs a name");
-        job.features[name] = f.UnsignedOf(node, "\"" + name + "\"", 0, kU32Max);
+        const std::string quoted = "\"" + name + "\"";
+        if (!node.is_string()) {
+            job.features[name] = f.UnsignedOf(node, quoted, 0, kU32Max, "expected an integer, or a string for a text");
+            continue;
+        }
+        const std::string text = *node.value<std::string>();
+        if (text.size() > kFeatureTextMax)
+            f.Fail(&node, quoted, "a text feature holds at most " + std::to_string(kFeatureTextMax) + " characters, not " +
+                                   std::to_string(text.size()));
+        if (text.find('\0') != std::string::npos)
+            f.Fail(&node, quoted, "a text feature cannot hold a NUL character");
+        job.textFeatures[name] = text;
     }
 }
 
@@ -285,8 +310,8 @@ Job JobFileParse(const std::string& text, const std::string& fileName, const std
                        std::string(e.description()));
     }
     const TableReader r(table, "", fileName);
-    r.OnlyKeys({"image", "image_layout", "device", "sockets", "socket", "fpga", "features", "miscompare",
-                "operations", "read_socket", "output", "overwrite"});
+    r.OnlyKeys({"image", "image_layout", "device", "sockets", "socket", "fpga", "features", "words_pre_swapped",
+                "miscompare", "operations", "read_socket", "output", "overwrite", "dumps"});
 
     Job job;
     if (const std::optional<std::string> device = r.String("device")) {
@@ -306,9 +331,10 @@ Job JobFileParse(const std::string& text, const std::string& fileName, const std
     job.image = folder / *image;
     job.imageLayout = r.Enum("image_layout", {ImageLayout::MainAndSpare, ImageLayout::MainOnly})
                           .value_or(job.imageLayout);
-    ReadSockets(r, job, geometry);
+    ReadSockets(r, job, geometry, folder);
     job.fpga = r.Enum("fpga", {FpgaKind::Accelerated, FpgaKind::Standard}).value_or(job.fpga);
     ReadFeatures(r, job);
+    job.wordsPreSwapped = r.Bool("words_pre_swapped").value_or(false);
     job.miscompare = r.Enum("miscompare", {MiscompareAnswer::GoOn, MiscompareAnswer::Stop}).value_or(job.miscompare);
     ReadOperations(r, job);
     job.readSocket = r.Unsigned("read_socket", 1, 4).value_or(0);
@@ -320,17 +346,19 @@ Job JobFileParse(const std::string& text, const std::string& fileName, const std
         job.output = folder / *output;
     }
     job.overwrite = r.Bool("overwrite").value_or(false);
+    job.dumps = r.Enum("dumps", {DumpExtent::Used, DumpExtent::Full, DumpExtent::None}).value_or(job.dumps);
     return job;
 }
 
 Job JobFileLoad(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw JobError(file.string() + ": cannot read the job file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return JobFileParse(text.str(), file.string(), file.parent_path());
+    InputFile in(file, "job file " + file.string());
+    if (in.Size() > kJobFileMaxBytes)
+        in.Fail("is larger than a job file can be: " + std::to_string(in.Size()) + " bytes, at most " +
+                std::to_string(kJobFileMaxBytes));
+    std::string text(static_cast<size_t>(in.Size()), '\0');
+    in.ReadAll(reinterpret_cast<uint8_t*>(text.data()));
+    return JobFileParse(text, file.string(), file.parent_path());
 }
 
 std::string JobFileWrite(const Job& job)
@@ -377,6 +405,8 @@ std::string JobFileWrite(const Job& job)
         if (f.id)
             faults.insert("wrong_id", list(*f.id));
         socket.insert("faults", faults);
+        if (!s.preload.empty())
+            socket.insert("preload", s.preload.string());
         socketTables.insert(std::to_string(number), socket);
     }
     t.insert("sockets", sockets);
@@ -385,7 +415,10 @@ std::string JobFileWrite(const Job& job)
     toml::table features;
     for (const auto& [name, value] : job.features)
         features.insert(name, int64_t{value});
+    for (const auto& [name, text] : job.textFeatures)
+        features.insert(name, text);
     t.insert("features", features);
+    t.insert("words_pre_swapped", job.wordsPreSwapped);
     t.insert("miscompare", NameOf(job.miscompare));
     toml::array operations;
     for (Operation op : job.operations)
@@ -396,6 +429,7 @@ std::string JobFileWrite(const Job& job)
     if (!job.output.empty())
         t.insert("output", job.output.string());
     t.insert("overwrite", job.overwrite);
+    t.insert("dumps", NameOf(job.dumps));
     std::ostringstream out;
     out << t << "\n";
     return out.str();
@@ -403,7 +437,7 @@ std::string JobFileWrite(const Job& job)
 
 const char* const kJobFileHelp = R"(JOB FILE (TOML; relative paths are taken from the job file's folder)
 
-  image = "image.bin"        the image file (required)
+  image = "image.bin"        the image file (required; a regular file)
   image_layout = "main+spare"  "main+spare": main and spare bytes of every
                              page, page after page; "main": main bytes only,
                              spare bytes are 0xFF. The image is padded with
@@ -411,6 +445,8 @@ const char* const kJobFileHelp = R"(JOB FILE (TOML; relative paths are taken fro
   device = "NAND02GW3B"      the device binding (the default)
   sockets = [1, 2, 3, 4]     the sockets with a part (the default: all four)
   fpga = "accelerated"       the programmer's FPGA: "accelerated" or "standard"
+  words_pre_swapped = false  true: the host's flag 8, the 16-bit words of the
+                             image are pre-swapped (16-bit parts)
   miscompare = "go on"       the host's answer to a miscompare: "go on" (while
                              a socket is left) or "stop"
   operations = ["erase", "program", "verify"]   in order (the default); also
@@ -422,14 +458,26 @@ const char* const kJobFileHelp = R"(JOB FILE (TOML; relative paths are taken fro
   output = "out/job"         the output folder (required here or by --output)
   overwrite = false          true: an earlier run's output in the folder may
                              be replaced
+  dumps = "used"             the part dumps: "used" each part up to its last
+                             block that is not erased, "full" whole parts,
+                             "none" no dumps
 
   [features]                 special features, by the system's own names
-  "Bad block handling type" = 1
+  "Bad block handling type" = 1    a number (nandjob --schemes lists the IDs)
+  "EPIA Partition Table" = "..."   a string is a text feature (at most 251
+                             characters), as the module reads it by name
+  A feature that the module never asks for is named in the report and on
+  standard error: it may be misspelt.
 
   [socket.2]                 one table per socket, all keys optional
   bad_blocks = [5, 300]      the part's factory bad blocks, or:
   bad_block_count = 3        that many factory bad blocks (not block 0),
   bad_block_seed = 7         drawn with this seed
+  preload = "part.dump"      contents loaded into the part before the job: a
+                             dump in the layout of socket<N>.dump (whole
+                             pages from block 0, at most the part), so the
+                             job meets what a target wrote; the factory bad
+                             blocks are marked on top
 
   [socket.2.faults]          faults injected into the socket's part
   program_fail_blocks = [4]  every program in these blocks fails
@@ -444,18 +492,29 @@ const char* const kJobFileHelp = R"(JOB FILE (TOML; relative paths are taken fro
 
 OUTPUT FOLDER
   report.txt, report.json    per operation and socket: pass or fail with the
-                             reason; error reports, miscompares, simulated
-                             programmer time; per socket its factory bad
-                             blocks and the device block that holds each
-                             image block after programming
+                             reason and the module's event-log lines and
+                             error texts about the socket; error reports,
+                             miscompares, simulated programmer time; per
+                             socket its factory bad blocks and, from the
+                             scheme's own translation, the device block of
+                             each image block, marked where the block differs
+                             from the image (a scheme's table, tag or ECC
+                             bytes) and where it was not programmed, and why.
+                             Miscompares name image (logical) and device
+                             blocks apart.
   event-log.txt, debug.txt   the host's event log and the module's debug output
-  socket<N>.dump             raw part, main and spare bytes page after page
-                             (the whole part: 276 MB for NAND02GW3B)
-  socket<N>.bad              the part's bad blocks, one per line
+  socket<N>.dump             raw part, main and spare bytes page after page,
+                             from block 0 (see dumps); a prefix of the
+                             whole-part layout (276 MB for NAND02GW3B)
+  socket<N>.bad              the part's factory bad blocks, one per line
   readback.bin               the image a read brought back (read jobs)
 
 EXIT STATUS
-  0 every socket passed; 1 a socket failed; 2 the job cannot run
+  0 every socket passed; 1 a socket failed, or image data that holds
+  anything but 0xFF was not programmed (blocks that the scheme itself takes
+  out of the blocks to program are only listed); 2 the job cannot run: a bad
+  job file, command line or input, or the module refused the job (its message
+  is on standard error and in the report)
 )";
 
 } // namespace runner

@@ -39,16 +39,39 @@ std::string Range(uint32_t first, uint32_t count)
     return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
 }
 
+const char* MatchName(BlockPlace::Match match)
+{
+    switch (match) {
+    case BlockPlace::Same: return "same";
+    case BlockPlace::Differs: return "differs";
+    case BlockPlace::NotProgrammed: return "not programmed";
+    }
+    return "?";
+}
+
 std::string PlacementText(const std::vector<Placement>& runs)
 {
     std::ostringstream text;
     for (size_t i = 0; i < runs.size(); ++i) {
         const Placement& p = runs[i];
-        text << (i ? ", " : "") << Range(p.imageBlock, p.count) << " -> "
-             << (p.deviceBlock == Placement::kNotFound ? "not found" : Range(p.deviceBlock, p.count));
+        text << (i ? ", " : "") << Range(p.imageBlock, p.count);
+        if (p.match == BlockPlace::NotProgrammed)
+            text << " not programmed (" << p.reason << ")";
+        else
+            text << " -> " << Range(p.deviceBlock, p.count) << (p.match == BlockPlace::Differs ? " (differs)" : "");
     }
     return text.str();
 }
+
+std::string DumpText(const SocketReport& s)
+{
+    if (s.dumpBlocks == 0)
+        return s.dumpFile + " (empty: the part is erased)";
+    return s.dumpFile + " (block" + (s.dumpBlocks == 1 ? " " : "s ") + Range(0, s.dumpBlocks) + ")";
+}
+
+// The module's texts about a socket that the text report quotes at most.
+constexpr size_t kQuotedTexts = 12;
 
 std::string Join(const std::vector<uint32_t>& values, const char* separator)
 {
@@ -73,20 +96,21 @@ bool Report::AllPassed() const
     return !sockets.empty();
 }
 
-std::vector<Placement> PlacementRuns(const std::vector<uint32_t>& deviceBlockOfImageBlock)
+std::vector<Placement> PlacementRuns(const std::vector<BlockPlace>& places)
 {
     std::vector<Placement> runs;
-    for (uint32_t block = 0; block < deviceBlockOfImageBlock.size(); ++block) {
-        const uint32_t device = deviceBlockOfImageBlock[block];
+    for (uint32_t block = 0; block < places.size(); ++block) {
+        const BlockPlace& place = places[block];
         if (!runs.empty()) {
             Placement& last = runs.back();
-            const bool bothMissing = last.deviceBlock == Placement::kNotFound && device == Placement::kNotFound;
-            if (bothMissing || (last.deviceBlock != Placement::kNotFound && device == last.deviceBlock + last.count)) {
+            const bool alike = last.match == place.match && last.reason == place.reason;
+            const bool next = place.match == BlockPlace::NotProgrammed || place.deviceBlock == last.deviceBlock + last.count;
+            if (alike && next) {
                 ++last.count;
                 continue;
             }
         }
-        runs.push_back({block, device, 1});
+        runs.push_back({block, place.deviceBlock, 1, place.match, place.reason});
     }
     return runs;
 }
@@ -97,8 +121,16 @@ std::string ReportText(const Report& r)
     out << "Job: " << r.job << "\n"
         << "Device " << r.device << ", " << r.fpga << " FPGA, image of " << r.imageBlocks << " blocks ("
         << r.imageBytes << " bytes)\n";
+    auto unread = [&](const std::string& name) {
+        const auto it = r.unreadFeatures.find(name);
+        return it == r.unreadFeatures.end() ? std::string() : "   <- " + it->second;
+    };
     for (const auto& [name, value] : r.features)
-        out << "  \"" << name << "\" = " << value << "\n";
+        out << "  \"" << name << "\" = " << value << unread(name) << "\n";
+    for (const auto& [name, text] : r.textFeatures)
+        out << "  \"" << name << "\" = \"" << text << "\"" << unread(name) << "\n";
+    if (r.wordsPreSwapped)
+        out << "  host flag 8 set: 16-bit words of the image are pre-swapped\n";
 
     out << "\nOperations (result, simulated time, sockets):\n";
     for (const OperationReport& op : r.operations) {
@@ -112,7 +144,7 @@ std::string ReportText(const Report& r)
         if (op.error)
             out << "      error: " << *op.error << "\n";
         for (const SocketState& s : op.sockets)
-            if (s.kind == SocketState::Fail)
+            if (s.kind == SocketState::Fail && s.reason != op.error)
                 out << "      socket " << s.socket << ": " << s.reason << "\n";
     }
 
@@ -126,6 +158,19 @@ std::string ReportText(const Report& r)
             out << "      no part in the socket\n";
         if (!s.placement.empty())
             out << "      image blocks -> device blocks: " << PlacementText(s.placement) << "\n";
+        if (!s.passed && s.moduleTexts.empty())
+            out << "      the module names socket " << s.socket << " in none of its texts (its whole event log: "
+                << r.eventLogFile << ")\n";
+        if (!s.passed && !s.moduleTexts.empty()) {
+            out << "      the module about socket " << s.socket << " (its whole event log: " << r.eventLogFile
+                << "):\n";
+            for (size_t i = 0; i < s.moduleTexts.size() && i < kQuotedTexts; ++i)
+                out << "        " << s.moduleTexts[i] << "\n";
+            if (s.moduleTexts.size() > kQuotedTexts)
+                out << "        ... and " << s.moduleTexts.size() - kQuotedTexts << " more\n";
+        }
+        if (!s.dumpFile.empty())
+            out << "      dump: " << DumpText(s) << "\n";
     }
 
     if (!r.errors.empty()) {
@@ -149,13 +194,17 @@ std::string ReportText(const Report& r)
         out << "Note: " << note << "\n";
 
     out << "\nSimulated programmer time: " << Milliseconds(r.simulatedNs) << "\n";
+    if (!r.dumps.empty())
+        out << "Dumps: " << r.dumps << "\n";
     if (!r.outputFolder.empty())
         out << "Output folder: " << r.outputFolder << "\n";
     std::vector<uint32_t> failed;
     for (const SocketReport& s : r.sockets)
         if (!s.passed)
             failed.push_back(s.socket);
-    if (failed.empty())
+    if (r.refused)
+        out << "RESULT: CANNOT RUN, the module refused the job: " << *r.refused << "\n";
+    else if (failed.empty())
         out << "RESULT: PASS, all " << r.sockets.size() << " sockets passed\n";
     else
         out << "RESULT: FAIL, socket" << (failed.size() == 1 ? " " : "s ") << Join(failed, ", ") << " failed\n";
@@ -168,6 +217,8 @@ nlohmann::json ReportJson(const Report& r)
     json features = json::object();
     for (const auto& [name, value] : r.features)
         features[name] = value;
+    for (const auto& [name, text] : r.textFeatures)
+        features[name] = text;
 
     json operations = json::array();
     for (const OperationReport& op : r.operations) {
@@ -191,11 +242,14 @@ nlohmann::json ReportJson(const Report& r)
     json sockets = json::array();
     for (const SocketReport& s : r.sockets) {
         json placement = json::array();
-        for (const Placement& p : s.placement)
+        for (const Placement& p : s.placement) {
+            const bool programmed = p.match != BlockPlace::NotProgrammed;
             placement.push_back({{"image_block", p.imageBlock},
-                                 {"device_block", p.deviceBlock == Placement::kNotFound ? json(nullptr)
-                                                                                        : json(p.deviceBlock)},
-                                 {"count", p.count}});
+                                 {"device_block", programmed ? json(p.deviceBlock) : json(nullptr)},
+                                 {"count", p.count},
+                                 {"match", MatchName(p.match)},
+                                 {"reason", programmed ? json(nullptr) : json(p.reason)}});
+        }
         sockets.push_back({{"socket", s.socket},
                            {"present", s.present},
                            {"passed", s.passed},
@@ -204,7 +258,9 @@ nlohmann::json ReportJson(const Report& r)
                                                  : json(nullptr)},
                            {"factory_bad_blocks", s.factoryBadBlocks},
                            {"placement", placement},
-                           {"dump", s.dumpFile},
+                           {"module_texts", s.moduleTexts},
+                           {"dump", s.dumpFile.empty() ? json(nullptr) : json(s.dumpFile)},
+                           {"dump_blocks", s.dumpBlocks},
                            {"bad_blocks_file", s.badBlockFile}});
     }
 
@@ -228,6 +284,9 @@ nlohmann::json ReportJson(const Report& r)
             {"image_bytes", r.imageBytes},
             {"image_blocks", r.imageBlocks},
             {"features", features},
+            {"unread_features", r.unreadFeatures},
+            {"words_pre_swapped", r.wordsPreSwapped},
+            {"refused", r.refused ? json(*r.refused) : json(nullptr)},
             {"operations", operations},
             {"sockets", sockets},
             {"miscompares", miscompares},
@@ -235,6 +294,8 @@ nlohmann::json ReportJson(const Report& r)
             {"notes", r.notes},
             {"simulated_ns", r.simulatedNs},
             {"readback", r.readbackFile.empty() ? json(nullptr) : json(r.readbackFile)},
+            {"event_log", r.eventLogFile},
+            {"dumps", r.dumps},
             {"passed", r.AllPassed()},
             {"exit_status", r.ExitStatus()}};
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,12 +52,27 @@ struct ErrorReport {
     std::string text;
 };
 
-// A run of consecutive image blocks placed on consecutive device blocks.
+// Where one image block is on one socket's part after the job: the device
+// block that the scheme's translation gives, and whether that block holds
+// the image block byte for byte or differs (a scheme's own table, tag or
+// ECC bytes, or a failed program); or why it was not programmed.
+struct BlockPlace {
+    enum Match { Same, Differs, NotProgrammed };
+    uint32_t deviceBlock;  // kNone when not programmed
+    Match match;
+    std::string reason;    // why not programmed
+    static constexpr uint32_t kNone = 0xFFFFFFFF;
+    bool operator==(const BlockPlace&) const = default;
+};
+
+// A run of consecutive image blocks alike placed: on consecutive device
+// blocks with the same match, or not programmed for the same reason.
 struct Placement {
     uint32_t imageBlock;
-    uint32_t deviceBlock;  // kNotFound: the part does not hold the block
+    uint32_t deviceBlock;  // BlockPlace::kNone when not programmed
     uint32_t count;
-    static constexpr uint32_t kNotFound = 0xFFFFFFFF;
+    BlockPlace::Match match = BlockPlace::Same;
+    std::string reason;
     bool operator==(const Placement&) const = default;
 };
 
@@ -67,7 +83,9 @@ struct SocketReport {
     std::optional<Failure> failure;
     std::vector<uint32_t> factoryBadBlocks;
     std::vector<Placement> placement;          // empty when nothing was programmed
-    std::string dumpFile;
+    std::vector<std::string> moduleTexts;      // event-log lines and error texts that name the socket
+    std::string dumpFile;                      // empty: no dump written
+    uint32_t dumpBlocks = 0;                   // blocks in the dump, from block 0
     std::string badBlockFile;
 };
 
@@ -78,6 +96,10 @@ struct Report {
     uint32_t imageBytes = 0;
     uint32_t imageBlocks = 0;
     std::vector<std::pair<std::string, uint32_t>> features;
+    std::vector<std::pair<std::string, std::string>> textFeatures;
+    std::map<std::string, std::string> unreadFeatures;  // given, never asked for by the module: why
+    bool wordsPreSwapped = false;
+    std::optional<std::string> refused;        // the module's error that ended the initialisation
     std::vector<OperationReport> operations;
     std::vector<SocketReport> sockets;
     std::vector<MiscompareReport> miscompares;
@@ -86,14 +108,17 @@ struct Report {
     uint64_t simulatedNs = 0;
     std::string readbackFile;
     std::string outputFolder;
+    std::string eventLogFile;                  // the whole event log, in the output folder
+    std::string dumps;                         // what the dumps cover
 
     bool AllPassed() const;
-    // 0 when every socket passed, 1 when any failed.
-    int ExitStatus() const { return AllPassed() ? 0 : 1; }
+    // 2 when the module refused the job, else 0 when every socket passed
+    // and 1 when any failed.
+    int ExitStatus() const { return refused ? 2 : AllPassed() ? 0 : 1; }
 };
 
-// Runs of consecutive image blocks from the device block of each image block.
-std::vector<Placement> PlacementRuns(const std::vector<uint32_t>& deviceBlockOfImageBlock);
+// Runs of image blocks alike placed, from the place of each image block.
+std::vector<Placement> PlacementRuns(const std::vector<BlockPlace>& places);
 
 std::string ReportText(const Report& report);
 nlohmann::json ReportJson(const Report& report);

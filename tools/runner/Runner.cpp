@@ -5,15 +5,22 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "bbm/SchemeList.h"
+#include "include/DevRecords.h"
 #include "include/FlashAlg64.h"
+#include "nand/StdNand.h"
 #include "sim/host/Host.h"
 #include "sim/ose/DebugOutput.h"
 #include "sim/ose/Kernel.h"
 #include "sim/ose/LoadModule.h"
 #include "sim/programmer/Programmer.h"
 #include "tools/runner/Image.h"
+#include "tools/runner/InputFile.h"
+#include "tools/runner/ModuleText.h"
 #include "tools/runner/OutputFolder.h"
+#include "tools/runner/PartDump.h"
 
 namespace runner {
 namespace {
@@ -23,6 +30,8 @@ using namespace std::chrono_literals;
 constexpr auto kSignalTimeout = 5s;
 // Blocks of the image the host pages in for one call of an image operation.
 constexpr uint32_t kWindowBlocks = 8;
+// The host flag that says 16-bit words of the image are pre-swapped.
+constexpr uint32_t kHostFlagWordsPreSwapped = 8;
 
 // The host's operation codes (FlashProgAPI::OperationGet).
 enum OperationCode : uint32_t {
@@ -72,8 +81,20 @@ std::string ResultMeaning(int result)
 
 std::string ErrorText(const sim::ErrorRecord& e)
 {
+    const std::string text = Trimmed(e.text);
     return "error " + std::to_string(e.code) + " at " + e.file + " line " + std::to_string(e.line) +
-           (e.text.empty() ? "" : ": " + e.text);
+           (text.empty() ? "" : ": " + text);
+}
+
+std::string BlockRange(uint32_t first, uint32_t count)
+{
+    return count == 1 ? "image block " + std::to_string(first)
+                      : "image blocks " + std::to_string(first) + "-" + std::to_string(first + count - 1);
+}
+
+std::string PreloadName(uint32_t socket, const std::filesystem::path& file)
+{
+    return "socket " + std::to_string(socket) + " preload " + file.string();
 }
 
 sim::ProgrammerConfig ProgrammerConfigOf(const Job& job, const sim::NandGeometry& geometry)
@@ -113,10 +134,9 @@ public:
 
 class JobExecution {
 public:
-    JobExecution(const Job& job, const std::string& jobName, Progress& progress)
+    JobExecution(const Job& job, const std::string& jobName, Progress& progress, std::vector<uint8_t> image)
         : m_job(job),
           m_geometry(DeviceFind(job.device)->geometry),
-          m_image(ImageLoad(job, m_geometry)),
           m_output(job.output, job.overwrite),
           m_progress(progress),
           m_programmer(ProgrammerConfigOf(job, m_geometry)),
@@ -126,12 +146,15 @@ public:
         m_report.job = jobName;
         m_report.device = job.device;
         m_report.fpga = NameOf(job.fpga);
-        m_report.imageBytes = static_cast<uint32_t>(m_image.size());
-        m_report.imageBlocks = ImageBlocks();
+        m_report.imageBytes = static_cast<uint32_t>(image.size());
         m_report.features.assign(job.features.begin(), job.features.end());
+        m_report.textFeatures.assign(job.textFeatures.begin(), job.textFeatures.end());
+        m_report.wordsPreSwapped = job.wordsPreSwapped;
         m_report.outputFolder = m_output.Path().string();
+        m_report.eventLogFile = (m_output.Path() / OutputFolder::kEventLog).string();
         SetUpParts();
-        SetUpHost();
+        SetUpHost(std::move(image));
+        m_report.imageBlocks = ImageBlocks();
     }
 
     Report Run()
@@ -155,13 +178,21 @@ public:
     }
 
 private:
+    using Outcome = sim::OperationOutcome;
+
     uint32_t BlockBytes() const { return m_geometry.pagesPerBlock * m_geometry.PageBytes(); }
-    uint32_t ImageBlocks() const { return static_cast<uint32_t>(m_image.size() / BlockBytes()); }
+    const std::vector<uint8_t>& Image() const { return m_host.Image(); }
+    uint32_t ImageBlocks() const { return static_cast<uint32_t>(Image().size() / BlockBytes()); }
 
     void SetUpParts()
     {
         for (const auto& [socket, setup] : m_job.sockets) {
             sim::NandPart& part = m_programmer.Part(DutOf(socket));
+            if (!setup.preload.empty()) {
+                InputFile in(setup.preload, PreloadName(socket, setup.preload));
+                PreloadCheck(in, m_geometry);
+                Preload(part, in);
+            }
             for (uint32_t block : FactoryBadBlocks(setup, m_geometry))
                 part.MarkFactoryBad(block);
             part.Faults() = setup.faults;
@@ -170,18 +201,10 @@ private:
         }
     }
 
-    void SetUpHost()
+    void SetUpHost(std::vector<uint8_t> image)
     {
-        for (const auto& [name, value] : m_job.features)
-            m_host.FeatureSet(name, value);
-        m_host.ImageSet(m_image);
-        std::set<uint32_t> sockets;
-        for (const auto& entry : m_job.sockets)
-            sockets.insert(entry.first);
-        m_host.SocketsPopulatedSet(sockets);
-        m_host.MiscomparePolicySet(m_job.miscompare == MiscompareAnswer::Stop
-                                       ? sim::Host::MiscomparePolicy::AlwaysStop
-                                       : sim::Host::MiscomparePolicy::GoOnWhileSocketLeft);
+        HostJobSet(m_host, m_job);
+        m_host.ImageSet(std::move(image));
     }
 
     bool AnySocketLeft() const { return m_failed.size() < m_job.sockets.size(); }
@@ -198,10 +221,26 @@ private:
         const uint32_t kind = m_algorithm->AlgoTypeGet() & ~TWAlgorithm::kInPoolBit;
         return kind == AlgorithmTypes::ALGO_TYPE_FLASH64 ? static_cast<FlashAlg64*>(Flash()) : nullptr;
     }
+    // The NAND algorithm with its scheme, whose translation tells where each
+    // image block went; null when the algorithm is none or has no scheme.
+    StdNand* Nand() const
+    {
+        StdNand* nand = dynamic_cast<StdNand*>(m_algorithm);
+        return nand && nand->m_bb_mgr_p ? nand : nullptr;
+    }
 
     void RunOperations()
     {
-        StepOnce("initialize", kCodeIdentify, [this] { m_algorithm->Initialize(); });
+        if (StepOnce("initialize", kCodeIdentify, [this] { m_algorithm->Initialize(); }).error) {
+            // The module refused the job: nothing else runs, not even a
+            // power-up, so no power-down either.
+            m_report.refused = m_report.operations.back().error;
+            Skipped("power up");
+            for (Operation op : m_job.operations)
+                Skipped(NameOf(op));
+            Skipped("power down");
+            return;
+        }
         StepOnce("power up", kCodeIdentify, [this] { m_algorithm->PowerUp(); });
         bool readDone = false;
         for (Operation op : m_job.operations) {
@@ -212,6 +251,8 @@ private:
             JobOperation(op, readDone);
             readDone = readDone || op == Operation::Read;
         }
+        // Before the power-down, while the scheme's maps describe the parts.
+        PlaceImage();
         StepOnce("power down", kCodeIdentify, [this] { m_algorithm->PowerDown(); });
     }
 
@@ -237,7 +278,7 @@ private:
         case Operation::Erase: StepOnce(name, kCodeErase, [&] { return flash->Erase(); }); break;
         case Operation::Protect: StepOnce(name, kCodeProtect, [&] { return flash->Protect(); }); break;
         case Operation::Program:
-            StepWindows(name, kCodeProgram, m_image, [&](ImagePageInfo& w) { return paging->Program(w); });
+            StepWindows(name, kCodeProgram, Image(), nullptr, [&](ImagePageInfo& w) { return paging->Program(w); });
             break;
         case Operation::Verify: {
             if (readDone && m_readback.empty()) {
@@ -246,8 +287,8 @@ private:
                 return;
             }
             const uint32_t code = readDone ? kCodeVerifyAfterRead : programs ? kCodeVerifyAfterProgram : kCodeVerify;
-            std::vector<uint8_t>& expected = readDone ? m_readback : m_image;
-            StepWindows(name, code, expected, [&](ImagePageInfo& w) { return paging->Verify(w); });
+            const std::vector<uint8_t>& expected = readDone ? m_readback : Image();
+            StepWindows(name, code, expected, nullptr, [&](ImagePageInfo& w) { return paging->Verify(w); });
             break;
         }
         case Operation::Read: Read(*paging); break;
@@ -263,8 +304,8 @@ private:
             return;
         }
         SelectReadSocket(socket);
-        m_readback.assign(m_image.size(), 0xFF);
-        StepWindows("read", kCodeRead, m_readback, [&](ImagePageInfo& w) { return paging.Read(w); });
+        m_readback.assign(Image().size(), 0xFF);
+        StepWindows("read", kCodeRead, m_readback, &m_readback, [&](ImagePageInfo& w) { return paging.Read(w); });
         m_report.readbackFile = OutputFolder::kReadback;
     }
 
@@ -277,13 +318,11 @@ private:
         m_programmer.Write16(status, static_cast<uint16_t>((value & ~0x300u) | ((DutOf(socket) - 1) << 8)));
     }
 
-    using Outcome = sim::OperationOutcome;
-
     // One call of an operation of the algorithm.
     template <class Call>
-    void StepOnce(const std::string& name, uint32_t code, Call&& call)
+    Outcome StepOnce(const std::string& name, uint32_t code, Call&& call)
     {
-        Step(name, code, [&] {
+        return Step(name, code, [&] {
             m_progress.Begin(name, 0);
             const Outcome outcome = m_host.RunOperation(name, std::forward<Call>(call));
             m_progress.End();
@@ -291,16 +330,16 @@ private:
         });
     }
 
-    void StepWindows(const std::string& name, uint32_t code, std::vector<uint8_t>& data,
-                     const std::function<uint32_t(ImagePageInfo&)>& call)
+    void StepWindows(const std::string& name, uint32_t code, const std::vector<uint8_t>& source,
+                     std::vector<uint8_t>* readBack, const std::function<uint32_t(ImagePageInfo&)>& call)
     {
-        Step(name, code, [&] { return Windows(name, data, call); });
+        Step(name, code, [&] { return Windows(name, source, readBack, call); });
     }
 
-    // Pages the image (or the read-back buffer) in windows and calls the
-    // operation once per window until one fails. A read's windows are copied
-    // back into `data`.
-    Outcome Windows(const std::string& name, std::vector<uint8_t>& data,
+    // Pages `source` (the image, or what a read brought back) in windows and
+    // calls the operation once per window until one fails. A read's windows
+    // are copied back into `readBack`.
+    Outcome Windows(const std::string& name, const std::vector<uint8_t>& source, std::vector<uint8_t>* readBack,
                     const std::function<uint32_t(ImagePageInfo&)>& call)
     {
         const uint32_t blocks = ImageBlocks();
@@ -310,11 +349,12 @@ private:
         for (uint32_t first = 0; first < blocks; first += kWindowBlocks) {
             const uint32_t count = std::min(kWindowBlocks, blocks - first);
             const size_t offset = size_t{first} * BlockBytes();
-            window.assign(data.begin() + offset, data.begin() + offset + size_t{count} * BlockBytes());
+            window.assign(source.begin() + offset, source.begin() + offset + size_t{count} * BlockBytes());
             ImagePageInfo info{window.data(), window.data() + window.size() - 1, static_cast<uint32_t>(offset),
                                first, count, {0, 0}};
             outcome = m_host.RunOperation(name, [&] { return call(info); });
-            std::copy(window.begin(), window.end(), data.begin() + offset);
+            if (readBack)
+                std::copy(window.begin(), window.end(), readBack->begin() + offset);
             m_progress.Step(first + count);
             if (outcome.error || (outcome.result && *outcome.result != 0))
                 break;
@@ -335,7 +375,7 @@ private:
 
     // Runs one host operation and judges every socket by what the module
     // reported during it.
-    void Step(const std::string& name, uint32_t code, const std::function<Outcome()>& run)
+    Outcome Step(const std::string& name, uint32_t code, const std::function<Outcome()>& run)
     {
         const std::map<uint32_t, Failure> failedBefore = m_failed;
         const size_t miscompares = m_host.Miscompares().size();
@@ -360,7 +400,7 @@ private:
 
         for (size_t i = errors; i < m_host.Errors().size(); ++i) {
             const sim::ErrorRecord& e = m_host.Errors()[i];
-            m_report.errors.push_back({name, e.code, e.file, e.line, e.text});
+            m_report.errors.push_back({name, e.code, e.file, e.line, Trimmed(e.text)});
         }
         JudgeMiscompares(name, miscompares);
         const bool stopped = std::any_of(m_host.Miscompares().begin() + static_cast<long>(miscompares),
@@ -384,6 +424,7 @@ private:
                 op.sockets.push_back({socket, SocketState::Pass, ""});
         }
         m_report.operations.push_back(op);
+        return outcome;
     }
 
     void JudgeMiscompares(const std::string& name, size_t from)
@@ -398,11 +439,63 @@ private:
             std::reverse(entry.sockets.begin(), entry.sockets.end());
             for (uint32_t socket : entry.sockets)
                 if (m_job.sockets.count(socket) && !m_failed.count(socket))
-                    m_failed[socket] = {name, std::string(entry.deviceOperation) + " miscompare at block " +
-                                                  std::to_string(entry.block) + ", page " +
-                                                  std::to_string(entry.page)};
+                    m_failed[socket] = {name, std::string(entry.deviceOperation) + " miscompare" +
+                                                  MiscompareWhere(entry, socket)};
             m_report.miscompares.push_back(entry);
         }
+    }
+
+    // Where a miscompare lies, in the module's own numbers: program, verify,
+    // read, blank check and an erase through the scheme name logical (image)
+    // blocks, which the scheme's translation places on each socket's device
+    // block; a whole-device erase and the scans at power-up and power-down
+    // name device blocks. The ID check and the scheme's socket checks name
+    // no place.
+    std::string MiscompareWhere(const MiscompareReport& m, uint32_t socket) const
+    {
+        const std::string page = ", page " + std::to_string(m.page);
+        const std::string operation = m.operation;
+        const bool imageOperation = operation == NameOf(Operation::Program) ||
+                                    operation == NameOf(Operation::Verify) || operation == NameOf(Operation::Read);
+        const bool erasesThroughScheme =
+            (m_algorithm->GetDevParms()->NandFlagsC() & NandFlagsC::NAND_ERASE_USING_BBM) != 0;
+        if (imageOperation)
+            return " at image block " + std::to_string(m.block) + DeviceBlockOf(m.block, socket) + page;
+        if (operation == NameOf(Operation::BlankCheck) ||
+            (operation == NameOf(Operation::Erase) && erasesThroughScheme))
+            return " at logical block " + std::to_string(m.block) + DeviceBlockOf(m.block, socket) + page;
+        if (operation == NameOf(Operation::IdCheck) || (m.block == 0 && m.page == 0))
+            return "";
+        return " at device block " + std::to_string(m.block) + page;
+    }
+
+    // ", device block D": where the scheme places logical block `block` on
+    // the socket's part; empty when it places it nowhere.
+    std::string DeviceBlockOf(uint32_t block, uint32_t socket) const
+    {
+        const std::optional<uint32_t> device = Translate(block, socket);
+        return device ? ", device block " + std::to_string(*device) : "";
+    }
+
+    // The device block that the algorithm's own translation gives logical
+    // block `block` on the socket's part, as the program, verify and read
+    // loops ask it; none for a block beyond what the scheme programs or
+    // reads, or placed beyond the part.
+    std::optional<uint32_t> Translate(uint32_t block, uint32_t socket) const
+    {
+        StdNand* nand = Nand();
+        if (!nand || (block >= nand->m_bb_mgr_p->NumBlocksProgGet() && block >= nand->m_bb_mgr_p->NumBlocksReadGet()))
+            return std::nullopt;
+        uint32_t phys[4], dieBlocks[4], dieIndex[4];
+        try {
+            nand->BlockNumTranslate(block, phys, dieBlocks, dieIndex);
+        } catch (const sim::HostError& e) {
+            // The scheme's own error: it places the block beyond the part.
+            m_translationErrors.insert(ErrorText(e.record));
+            return std::nullopt;
+        }
+        const uint32_t device = phys[DutOf(socket) - 1];
+        return device < m_geometry.blocks ? std::optional<uint32_t>(device) : std::nullopt;
     }
 
     void FailRemaining(const std::string& name, const std::string& reason)
@@ -412,45 +505,148 @@ private:
                 m_failed[entry.first] = {name, reason};
     }
 
-    // The device block that holds image block `block` verbatim, searched
-    // upwards from `from`.
-    uint32_t DeviceBlockOf(sim::NandPart& part, uint32_t block, uint32_t from) const
+    // The sockets that a program operation served.
+    std::set<uint32_t> ProgrammedSockets() const
     {
-        const uint8_t* expected = m_image.data() + size_t{block} * BlockBytes();
-        for (uint32_t device = from; device < m_geometry.blocks; ++device) {
-            bool same = true;
-            for (uint32_t page = 0; same && page < m_geometry.pagesPerBlock; ++page) {
-                const std::vector<uint8_t> raw = part.PageRead(device, page);
-                same = std::equal(raw.begin(), raw.end(), expected + size_t{page} * m_geometry.PageBytes());
-            }
-            if (same)
-                return device;
-        }
-        return Placement::kNotFound;
-    }
-
-    std::vector<Placement> PlacementOf(sim::NandPart& part) const
-    {
-        std::vector<uint32_t> devices;
-        uint32_t from = 0;
-        for (uint32_t block = 0; block < ImageBlocks(); ++block) {
-            const uint32_t device = DeviceBlockOf(part, block, from);
-            devices.push_back(device);
-            if (device != Placement::kNotFound)
-                from = device + 1;
-        }
-        return PlacementRuns(devices);
-    }
-
-    void Collect()
-    {
-        // Sockets that a program operation served.
         std::set<uint32_t> programmed;
         for (const OperationReport& op : m_report.operations)
             if (op.run && op.name == NameOf(Operation::Program))
                 for (const SocketState& state : op.sockets)
                     if (state.kind != SocketState::NotServed)
                         programmed.insert(state.socket);
+        return programmed;
+    }
+
+    bool ImageBlockBlank(uint32_t block) const
+    {
+        const auto first = Image().begin() + static_cast<long>(size_t{block} * BlockBytes());
+        return std::all_of(first, first + BlockBytes(), [](uint8_t b) { return b == 0xFF; });
+    }
+
+    bool DeviceBlockHolds(const sim::NandPart& part, uint32_t device, uint32_t block) const
+    {
+        const uint8_t* expected = Image().data() + size_t{block} * BlockBytes();
+        for (uint32_t page = 0; page < m_geometry.pagesPerBlock; ++page) {
+            const std::vector<uint8_t> raw = part.PageRead(device, page);
+            if (!std::equal(raw.begin(), raw.end(), expected + size_t{page} * m_geometry.PageBytes()))
+                return false;
+        }
+        return true;
+    }
+
+    // Why the program pass left image block `block` out on every socket, or
+    // nothing when it programmed it.
+    std::string NotProgrammedReason(StdNand& nand, uint32_t block)
+    {
+        const uint32_t limit = nand.m_bb_mgr_p->NumBlocksProgGet();
+        if (block >= limit)
+            return "the scheme programs " + std::to_string(limit) + " blocks";
+        if (!m_host.BlockSelectedGet(1, static_cast<uint32_t>(block + nand.m_BlockSelectOffset)))
+            return kNotSelected;
+        return "";
+    }
+
+    // A block that the scheme takes out of the blocks to program (a gap
+    // between partitions, a block its layout leaves alone) is left out by
+    // design: it is listed, and fails no socket.
+    static constexpr const char* kNotSelected = "the scheme left it out of the blocks to program";
+
+    // Where every image block is on every programmed socket, from the
+    // scheme's translation, and whether the part holds it there byte for
+    // byte. A socket fails when an image block that holds data was not
+    // programmed on it, unless the scheme took that block out of the blocks
+    // to program.
+    void PlaceImage()
+    {
+        const std::set<uint32_t> programmed = ProgrammedSockets();
+        StdNand* nand = Nand();
+        if (programmed.empty() || !nand)
+            return;
+        for (uint32_t block = 0; block < ImageBlocks(); ++block) {
+            const std::string reason = NotProgrammedReason(*nand, block);
+            for (uint32_t socket : programmed) {
+                const std::optional<uint32_t> device = reason.empty() ? Translate(block, socket) : std::nullopt;
+                BlockPlace place{BlockPlace::kNone, BlockPlace::NotProgrammed, reason};
+                if (device)
+                    place = {*device,
+                             DeviceBlockHolds(m_programmer.Part(DutOf(socket)), *device, block) ? BlockPlace::Same
+                                                                                               : BlockPlace::Differs,
+                             ""};
+                else if (reason.empty())
+                    place.reason = "the scheme places it on no block of this part";
+                m_places[socket].push_back(place);
+            }
+        }
+        for (uint32_t socket : programmed)
+            FailUnprogrammedData(socket);
+    }
+
+    void FailUnprogrammedData(uint32_t socket)
+    {
+        std::vector<BlockPlace> lost;
+        for (uint32_t block = 0; block < m_places[socket].size(); ++block) {
+            const BlockPlace& place = m_places[socket][block];
+            lost.push_back(place.match == BlockPlace::NotProgrammed && place.reason != kNotSelected &&
+                                   !ImageBlockBlank(block)
+                               ? place
+                               : BlockPlace{0, BlockPlace::Same, ""});
+        }
+        std::string reason;
+        for (const Placement& run : PlacementRuns(lost))
+            if (run.match == BlockPlace::NotProgrammed)
+                reason += (reason.empty() ? "" : "; ") + BlockRange(run.imageBlock, run.count) +
+                          (run.count == 1 ? " holds data but was" : " hold data but were") +
+                          " not programmed: " + run.reason;
+        if (reason.empty() || m_failed.count(socket))
+            return;
+        m_failed[socket] = {NameOf(Operation::Program), reason};
+        for (auto op = m_report.operations.rbegin(); op != m_report.operations.rend(); ++op) {
+            if (op->run && op->name == NameOf(Operation::Program)) {
+                for (SocketState& state : op->sockets)
+                    if (state.socket == socket)
+                        state = {socket, SocketState::Fail, reason};
+                break;
+            }
+        }
+    }
+
+    // The module's texts that name the socket: event-log lines and error
+    // reports, without their line ends.
+    std::vector<std::string> ModuleTextsOf(uint32_t socket) const
+    {
+        std::vector<std::string> texts;
+        for (const std::string& entry : m_host.EventLog()) {
+            std::istringstream lines(entry);
+            for (std::string line; std::getline(lines, line);)
+                if (NamesSocket(line, socket))
+                    texts.push_back(Trimmed(line));
+        }
+        for (const sim::ErrorRecord& e : m_host.Errors())
+            if (NamesSocket(e.text, socket))
+                texts.push_back(ErrorText(e));
+        return texts;
+    }
+
+    // The job's features that the module never asked for.
+    void UnreadFeatures()
+    {
+        const std::string unreached = m_report.refused ? ", or not reached before the module's error" : "";
+        const std::set<std::string>& numbers = m_host.FeaturesAsked();
+        const std::set<std::string>& texts = m_host.TextFeaturesAsked();
+        for (const auto& entry : m_job.features)
+            if (!numbers.count(entry.first))
+                m_report.unreadFeatures[entry.first] =
+                    texts.count(entry.first) ? "never read as a number: the module reads it as a text"
+                                             : "never read: possibly misspelt" + unreached;
+        for (const auto& entry : m_job.textFeatures)
+            if (!texts.count(entry.first))
+                m_report.unreadFeatures[entry.first] =
+                    numbers.count(entry.first) ? "never read as a text: the module reads it as a number"
+                                               : "never read: possibly misspelt" + unreached;
+    }
+
+    void Collect()
+    {
         for (const auto& [socket, setup] : m_job.sockets) {
             SocketReport s;
             s.socket = socket;
@@ -460,16 +656,23 @@ private:
                 s.failure = m_failed[socket];
             sim::NandPart& part = m_programmer.Part(DutOf(socket));
             s.factoryBadBlocks = part.FactoryBadBlocks();
+            s.moduleTexts = ModuleTextsOf(socket);
             if (s.present) {
-                if (programmed.count(socket))
-                    s.placement = PlacementOf(part);
-                s.dumpFile = OutputFolder::DumpName(socket);
+                s.placement = PlacementRuns(m_places[socket]);
+                if (m_job.dumps != DumpExtent::None) {
+                    s.dumpFile = OutputFolder::DumpName(socket);
+                    s.dumpBlocks = m_job.dumps == DumpExtent::Full ? m_geometry.blocks : UsedBlocks(part);
+                }
                 s.badBlockFile = OutputFolder::BadBlockName(socket);
                 for (const sim::NandViolation& v : part.Violations())
                     m_report.notes.push_back("socket " + std::to_string(socket) + ": " + v.What());
             }
             m_report.sockets.push_back(s);
         }
+        UnreadFeatures();
+        m_report.dumps = DumpsText();
+        for (const std::string& error : m_translationErrors)
+            m_report.notes.push_back("the scheme's translation, asked where a block lies, reported " + error);
         if (m_host.LiveBuffers())
             m_report.notes.push_back("the module left " + std::to_string(m_host.LiveBuffers()) +
                                      " host buffers allocated");
@@ -485,6 +688,18 @@ private:
         m_report.simulatedNs = m_programmer.Clock().Now();
     }
 
+    std::string DumpsText() const
+    {
+        switch (m_job.dumps) {
+        case DumpExtent::Used:
+            return "each part up to its last block that is not erased, in socket<N>.dump (a prefix of the "
+                   "whole-part layout; dumps = \"full\" writes whole parts)";
+        case DumpExtent::Full: return "each whole part, in socket<N>.dump";
+        case DumpExtent::None: return "none (dumps = \"none\")";
+        }
+        return "";
+    }
+
     void WriteOutputs()
     {
         std::string log;
@@ -496,7 +711,8 @@ private:
             if (!s.present)
                 continue;
             sim::NandPart& part = m_programmer.Part(DutOf(s.socket));
-            m_output.Write(s.dumpFile, [&](std::ostream& out) { part.Dump(out); });
+            if (!s.dumpFile.empty())
+                m_output.Write(s.dumpFile, [&](std::ostream& out) { DumpBlocks(part, s.dumpBlocks, out); });
             m_output.Write(s.badBlockFile, [&](std::ostream& out) { part.DumpBadBlocks(out); });
         }
         if (!m_report.readbackFile.empty())
@@ -512,7 +728,6 @@ private:
 
     const Job& m_job;
     const sim::NandGeometry& m_geometry;
-    std::vector<uint8_t> m_image;
     std::vector<uint8_t> m_readback;
     OutputFolder m_output;
     Progress& m_progress;
@@ -520,7 +735,10 @@ private:
     PlatformInstall m_platform;
     sim::Host m_host;
     TWAlgorithm* m_algorithm = nullptr;
-    std::map<uint32_t, Failure> m_failed;  // by socket: the first failure
+    std::map<uint32_t, Failure> m_failed;               // by socket: the first failure
+    std::map<uint32_t, std::vector<BlockPlace>> m_places;  // by socket: each image block's place
+    // What the scheme's translation reported when the runner asked it.
+    mutable std::set<std::string> m_translationErrors;
     Report m_report;
 };
 
@@ -532,10 +750,41 @@ Report JobRun(const Job& job, const std::string& jobName, Progress& progress)
         throw JobError("the job has no sockets");
     if (job.output.empty())
         throw JobError("output: no output folder: set output in the job file or give --output");
-    if (!DeviceFind(job.device))
+    const Device* device = DeviceFind(job.device);
+    if (!device)
         throw JobError("device: unknown device \"" + job.device + "\"");
-    JobExecution execution(job, jobName, progress);
+    // Every input is checked before the output folder is touched.
+    std::vector<uint8_t> image = ImageLoad(job, device->geometry);
+    for (const auto& [socket, setup] : job.sockets)
+        if (!setup.preload.empty())
+            PreloadCheck(InputFile(setup.preload, PreloadName(socket, setup.preload)), device->geometry);
+    JobExecution execution(job, jobName, progress, std::move(image));
     return execution.Run();
+}
+
+void HostJobSet(sim::Host& host, const Job& job)
+{
+    for (const auto& [name, value] : job.features)
+        host.FeatureSet(name, value);
+    for (const auto& [name, text] : job.textFeatures)
+        host.FeatureTextSet(name, text);
+    host.HostFlagSet(kHostFlagWordsPreSwapped, job.wordsPreSwapped ? 1 : 0);
+    std::set<uint32_t> sockets;
+    for (const auto& entry : job.sockets)
+        sockets.insert(entry.first);
+    host.SocketsPopulatedSet(sockets);
+    host.MiscomparePolicySet(job.miscompare == MiscompareAnswer::Stop ? sim::Host::MiscomparePolicy::AlwaysStop
+                                                                      : sim::Host::MiscomparePolicy::GoOnWhileSocketLeft);
+}
+
+std::string SchemeListing()
+{
+    RegisterBBSchemes();
+    sim::DebugOutput::Clear();
+    BadBlockMgr::GetAllBBSchemes();
+    const std::string listing = sim::DebugOutput::Text();
+    sim::DebugOutput::Clear();
+    return listing;
 }
 
 } // namespace runner

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "sim/host/Host.h"
 #include "tools/runner/Job.h"
 #include "tools/runner/Progress.h"
 #include "tools/runner/Report.h"
@@ -16,5 +17,15 @@ namespace runner {
 // A job that cannot run is a JobError, thrown before anything runs where it
 // can be known then.
 Report JobRun(const Job& job, const std::string& jobName, Progress& progress);
+
+// Gives the host what the job sets besides the image: the special features
+// (numbers and texts), the host's flag 8, the sockets that hold a part and
+// the answer to a miscompare.
+void HostJobSet(sim::Host& host, const Job& job);
+
+// The module's own listing of its registered bad-block schemes, as its
+// registry writes it to the debug output: one line per scheme with its
+// display name, ID and source file.
+std::string SchemeListing();
 
 } // namespace runner

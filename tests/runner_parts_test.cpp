@@ -1,0 +1,143 @@
+// The parts' contents in the dump layout, on a small part: a dump covers the
+// part up to its last block that is not erased and is a prefix of the whole
+// part's dump; a preload puts a dump back into a part; and which socket each
+// of the module's texts names.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "sim/SimClock.h"
+#include "tests/support/TempFolder.h"
+#include "tools/runner/Job.h"
+#include "tools/runner/ModuleText.h"
+#include "tools/runner/PartDump.h"
+
+namespace {
+
+// A part of 6 blocks of 2 pages of 4 + 2 bytes.
+sim::NandGeometry Small()
+{
+    sim::NandGeometry g;
+    g.blocks = 6;
+    g.pagesPerBlock = 2;
+    g.mainBytes = 4;
+    g.spareBytes = 2;
+    return g;
+}
+
+std::string WholeDump(const sim::NandPart& part)
+{
+    std::ostringstream out;
+    part.Dump(out);
+    return out.str();
+}
+
+TEST(PartDump, CoversThePartUpToItsLastBlockThatIsNotErased)
+{
+    const sim::SimClock clock;
+    sim::NandPart part(Small(), clock);
+    EXPECT_EQ(runner::UsedBlocks(part), 0u);
+    const uint8_t page[6] = {1, 2, 3, 4, 0xFF, 0xFF};
+    part.PageLoad(1, 0, page);
+    part.PageLoad(3, 1, page);  // the last page of block 3
+    EXPECT_EQ(runner::UsedBlocks(part), 4u);
+    part.MarkFactoryBad(5);     // marks make a block that is not erased
+    EXPECT_EQ(runner::UsedBlocks(part), 6u);
+
+    const std::string whole = WholeDump(part);
+    ASSERT_EQ(whole.size(), 6u * 2 * 6);
+    for (uint32_t blocks : {0u, 1u, 4u, 6u}) {
+        std::ostringstream out;
+        runner::DumpBlocks(part, blocks, out);
+        EXPECT_TRUE(out.good());
+        EXPECT_EQ(out.str(), whole.substr(0, blocks * 2 * 6)) << blocks;
+    }
+    // Block 3's last page, where the dump of 4 blocks ends.
+    EXPECT_EQ(whole.substr(3 * 12 + 6, 6), std::string("\x01\x02\x03\x04\xFF\xFF", 6));
+}
+
+TEST(PartDump, PreloadPutsADumpBackPageByPage)
+{
+    const sim::SimClock clock;
+    sim::NandPart written(Small(), clock);
+    const uint8_t a[6] = {0xA0, 0xA1, 0xA2, 0xA3, 0x00, 0xFF};
+    const uint8_t b[6] = {0xB0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    written.PageLoad(0, 1, a);
+    written.PageLoad(2, 0, b);
+    std::ostringstream prefix;
+    runner::DumpBlocks(written, runner::UsedBlocks(written), prefix);
+    ASSERT_EQ(prefix.str().size(), 3u * 12);
+
+    testsupport::TempFolder folder;
+    runner::InputFile in(folder.Write("part.dump", prefix.str()), "preload part.dump");
+    runner::PreloadCheck(in, Small());
+    sim::NandPart loaded(Small(), clock);
+    const uint8_t old[6] = {9, 9, 9, 9, 9, 9};
+    loaded.PageLoad(1, 0, old);   // within the dump: replaced by its erased page
+    loaded.PageLoad(4, 0, old);   // beyond the dump: kept
+    runner::Preload(loaded, in);
+    EXPECT_EQ(loaded.PageRead(0, 1), std::vector<uint8_t>(a, a + 6));
+    EXPECT_EQ(loaded.PageRead(2, 0), std::vector<uint8_t>(b, b + 6));
+    EXPECT_TRUE(loaded.PageErased(1, 0));
+    EXPECT_EQ(loaded.PageRead(4, 0), std::vector<uint8_t>(old, old + 6));
+}
+
+TEST(PartDump, PreloadRefusesWhatIsNoDumpOfThePart)
+{
+    testsupport::TempFolder folder;
+    const struct {
+        size_t bytes;
+        const char* message;
+    } cases[] = {
+        {7, "p.dump: 7 bytes is not a whole number of 6-byte pages"},
+        {6 * 2 * 6 + 6, "p.dump: is larger than the part: 78 bytes, at most 72"},
+    };
+    for (const auto& c : cases) {
+        runner::InputFile in(folder.Write("p.dump", std::string(c.bytes, '\xFF')), "p.dump");
+        try {
+            runner::PreloadCheck(in, Small());
+            ADD_FAILURE() << c.message << ": taken";
+        } catch (const runner::JobError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    runner::InputFile whole(folder.Write("p.dump", std::string(72, '\xFF')), "p.dump");
+    EXPECT_NO_THROW(runner::PreloadCheck(whole, Small()));
+}
+
+TEST(ModuleText, NamesTheSocketsAsTheModuleWritesThem)
+{
+    struct Case {
+        const char* text;
+        std::vector<uint32_t> sockets;
+    };
+    const Case cases[] = {
+        {"Skt2 bad blocks= < 1> 0,", {2}},
+        {"To many bad blocks on Skt3, need:5 blocks", {3}},
+        {"Skt4 bad blocks= <disabled> ", {4}},
+        {"StdNand::IDCheckLoop(): failed on socket(s): 1, 3, ", {1, 3}},
+        {"StdNand::BadBlockMemUpdate(): ID read failed at blk=7 on socket(s): 4, ", {4}},
+        {"Too many bad blocks in DUT1 (Zone 0: 3 blks)", {4}},           // DUT1 is socket 4
+        {"Block 0 for map table is bad on DUT3.", {2}},
+        {"Datafile has invalid bad block mark: blk=0, page=0 skt=3 BBmark != NULL i =  2", {3}},
+        {"Skt12 bad blocks", {}},
+        {"Bad blocking scheme = Skip Bad Blocks", {}},
+        {"StdNand::IDCheckLoop: count = 256", {}},
+        {"sockets 1 and 2", {}},
+    };
+    for (const Case& c : cases)
+        for (uint32_t socket = 1; socket <= 4; ++socket)
+            EXPECT_EQ(runner::NamesSocket(c.text, socket),
+                      std::find(c.sockets.begin(), c.sockets.end(), socket) != c.sockets.end())
+                << c.text << ", socket " << socket;
+}
+
+TEST(ModuleText, TrimmedDropsOnlyTheLineEnds)
+{
+    EXPECT_EQ(runner::Trimmed("m_BadBlkmarkOffset = 0\n"), "m_BadBlkmarkOffset = 0");
+    EXPECT_EQ(runner::Trimmed("a\r\n\n"), "a");
+    EXPECT_EQ(runner::Trimmed("a\nb "), "a\nb ");
+    EXPECT_EQ(runner::Trimmed("\n"), "");
+}
+
+} // namespace
