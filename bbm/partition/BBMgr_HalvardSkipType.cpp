@@ -10,7 +10,7 @@ constexpr uint32_t kBootImageBlocks = 4;
 } // namespace
 
 BBMgr_HalvardSkipType::BBMgr_HalvardSkipType(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset)
-    : BBMgr_Skip(params, bbmark_offset)
+    : PartitionSkip(params, bbmark_offset)
 {
     dbgprintf("BBMgr_HalvardSkipType: construct\n");
 }
@@ -18,17 +18,6 @@ BBMgr_HalvardSkipType::BBMgr_HalvardSkipType(const BB_SCHEME_PARAMS& params, uin
 BadBlockMgr* BBMgr_HalvardSkipType::Construct(BB_SCHEME_PARAMS* params)
 {
     return ConstructScheme<BBMgr_HalvardSkipType>(params, 0);
-}
-
-SchemeServices BBMgr_HalvardSkipType::Services()
-{
-    return {*this,
-            *m_prog_api_p,
-            m_dev_blocks,
-            [this](uint32_t code, const char* text, std::source_location where) { ReportError(code, text, where); },
-            [this](uint32_t dut, uint32_t first, uint32_t last) { return CountListed(dut, first, last); },
-            [this](uint32_t dut, uint32_t logical, uint32_t start) { return SkipFrom(dut, logical, start); },
-            [this](uint32_t dut, const char* message) { return FailSocket(dut, message); }};
 }
 
 // The file system's image blocks follow the boot partition's four in the

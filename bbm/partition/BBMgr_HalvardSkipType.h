@@ -6,26 +6,23 @@
 #pragma once
 
 #include "bbm/partition/BlockMaps.h"
+#include "bbm/partition/PartitionSkip.h"
 #include "bbm/partition/PartitionTable.h"
-#include "bbm/partition/SchemeServices.h"
-#include "bbm/skip/BBMgr_Skip.h"
 
-class BBMgr_HalvardSkipType : public BBMgr_Skip {
+class BBMgr_HalvardSkipType : public PartitionSkip {
 public:
     BBMgr_HalvardSkipType(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset);
     static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
     static bool QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer);
     void Initialize() override;
     void BlockNumTranslate(uint32_t logical, uint32_t* phys) override;
-    using BBMgr_Skip::BlockNumTranslate;
+    using PartitionSkip::BlockNumTranslate;
     // The smaller of the device and the image.
     uint32_t NumBlocksProgGet() override;
     bool BadBlocksReadNotify() override;
     ~BBMgr_HalvardSkipType() override;
 
 private:
-    SchemeServices Services();
-
     PartitionTable m_table;
     BlockMaps m_dwBlockMap{m_prog_api_p};
 };
