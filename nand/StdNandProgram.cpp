@@ -301,6 +301,8 @@ uint32_t StdNand::ProgramBlock_SM(ImagePageInfo& info, uint32_t block, uint32_t*
         uint32_t addr[5];
         GenerateDevAddr(dieBlocks, page, addr);
         m_nand_hw_p->SM_SetNandAddr(addr, bank);
+        // The page in bytes, for the block RAM and the run: the sequencer's
+        // start register counts bytes, not bus words.
         const uint32_t bytes = p.words * (m_DataWidth / 8);
         if (p.mode == BadBlockMgr::DATA_MODE_GANG)
             m_nand_hw_p->CopyData2BRAM(p.data[0], bank, bytes);

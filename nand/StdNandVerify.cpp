@@ -260,6 +260,7 @@ uint32_t StdNand::VerifyBlock_SM(ImagePageInfo& info, uint32_t block, uint32_t* 
             result = 11;
         pending = kNoPage;
         if (p.mode == BadBlockMgr::DATA_MODE_GANG) {
+            // In bytes: the sequencer's start register counts bytes, not bus words.
             m_nand_hw_p->SM_DataCompareBuff8(VerifyWords(block, p.words) * (m_DataWidth / 8), bank, true);
             pending = page;
         } else if (p.mode == BadBlockMgr::DATA_MODE_SET) {
