@@ -173,6 +173,9 @@ private:
     void AnnounceSettings();
     void AllocatePreProgBuffer();
     void ReadSafetyIdCheck();
+    // True, after reporting error 553, when no Initialize has completed
+    // since the last one began: the operation must touch nothing.
+    bool NotInitialized();
 
     // Record fields and derived values.
     uint32_t FlagsA() const;
@@ -368,4 +371,6 @@ private:
     int m_MarkPages;
     // The highest block whose free pages were analysed (CheckBlockFreePages).
     uint32_t m_LastAnalysedBlock;
+    // The last Initialize ran to its end.
+    bool m_bInitializeDone;
 };

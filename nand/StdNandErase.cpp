@@ -63,6 +63,8 @@ private:
 
 uint32_t StdNand::BlankCheck()
 {
+    if (NotInitialized())
+        return 3;
     SwitchToDie(0, nullptr);
     uint32_t result = SequencerPath() ? BlankCheck_SM() : BlankCheck_Std();
     if (result == 0 && m_pOtpInfo)

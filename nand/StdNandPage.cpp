@@ -68,12 +68,16 @@ void StdNand::SetChipECC(uint8_t state)
 
 uint32_t StdNand::Erase()
 {
+    if (NotInitialized())
+        return 10;
     SwitchToDie(0, nullptr);
     return (FlagsC() & NAND_ERASE_USING_BBM) ? EraseUsingBBM() : EraseFullDevice();
 }
 
 uint32_t StdNand::Protect()
 {
+    if (NotInitialized())
+        return 2;
     dbgprintf("StdNand::Protect()\n");
     SwitchToDie(0, nullptr);
     return 0;
@@ -81,12 +85,16 @@ uint32_t StdNand::Protect()
 
 uint32_t StdNand::VerifySecProt()
 {
+    if (NotInitialized())
+        return 11;
     SwitchToDie(0, nullptr);
     return 0;
 }
 
 uint32_t StdNand::ReadSecProt()
 {
+    if (NotInitialized())
+        return 12;
     SwitchToDie(0, nullptr);
     return 0;
 }

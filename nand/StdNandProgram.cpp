@@ -100,6 +100,8 @@ uint32_t StdNand::RestrictDuts(uint8_t duts)
 
 uint32_t StdNand::Program(ImagePageInfo& info)
 {
+    if (NotInitialized())
+        return 6;
     SwitchToDie(0, nullptr);
     if ((m_FirstProgPending & 1) && m_MarkBadAnswer == 0)
         WriteNewBadBlocks();

@@ -25,6 +25,8 @@ constexpr uint32_t kNoPage = 0xFFFFFFFF;
 
 uint32_t StdNand::Verify(ImagePageInfo& info)
 {
+    if (NotInitialized())
+        return 11;
     SwitchToDie(0, nullptr);
     SetChipECC(0);
     uint32_t result = SequencerPath() ? Verify_SM(info) : Verify_Std(info);
