@@ -263,7 +263,7 @@ private:
     uint32_t ProgramPageByRegisters(const PageData& p, uint32_t block, const uint32_t* dieBlocks, uint32_t page);
     void ProgStatusCompareSet();
     uint8_t ProgStatusPoll();
-    uint32_t ProgFailReport(uint8_t mask, uint32_t block, uint32_t page, uint32_t address);
+    uint32_t ProgFailReport(uint8_t mask, uint32_t block, uint32_t page, bool pageNamed);
     uint32_t RegisterStatusResult(uint32_t block, uint32_t page);
 
     uint32_t VerifyBlockLimit();

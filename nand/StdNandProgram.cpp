@@ -375,14 +375,18 @@ uint8_t StdNand::ProgStatusPoll()
     return mask;
 }
 
-// Reports the sockets that failed the program of `page` (address 0 for the
-// end of an operation); 6 when the host says stop.
-uint32_t StdNand::ProgFailReport(uint8_t mask, uint32_t block, uint32_t page, uint32_t address)
+// Reports the sockets that failed the program of `page` of `block`, or at
+// the end of an operation, where no page is named, under address 0; 6 when
+// the host says stop.
+uint32_t StdNand::ProgFailReport(uint8_t mask, uint32_t block, uint32_t page, bool pageNamed)
 {
     if (mask == 0)
         return 0;
-    if (address)
+    uint32_t address = 0;
+    if (pageNamed) {
         dbgprintf("Program fail, log_blk %d, page %d\n", static_cast<int>(block), static_cast<int>(page));
+        address = static_cast<uint32_t>(DeviceAddrCompute(block, page));
+    }
     return MisCompare(AlgorithmTypes::PROGRAM, mask, address, CompareValueGet()) ? 0 : 6;
 }
 
@@ -393,7 +397,7 @@ uint32_t StdNand::RegisterStatusResult(uint32_t block, uint32_t page)
         Idle(m_uSdelayBusyPoll * 10);
     Command(kCmdReadStatus);
     const uint8_t mask = ProgStatusPoll();
-    return ProgFailReport(mask, block, page, static_cast<uint32_t>(DeviceAddrCompute(block, page)));
+    return ProgFailReport(mask, block, page, true);
 }
 
 // Collects the program of `page`, the page whose status is outstanding.
@@ -403,14 +407,14 @@ uint32_t StdNand::GetProgResult(uint32_t block, uint32_t*, uint32_t page)
         return RegisterStatusResult(block, page);
     ProgStatusCompareSet();
     const uint8_t mask = m_nand_hw_p->SM_ProgData_GetResult() & 0xF;
-    return ProgFailReport(mask, block, page, static_cast<uint32_t>(DeviceAddrCompute(block, page)));
+    return ProgFailReport(mask, block, page, true);
 }
 
 uint32_t StdNand::ProgStatusCheck()
 {
     Command(kCmdReadStatus);
     ProgStatusCompareSet();
-    return ProgFailReport(ProgStatusPoll(), 0, 0, 0);
+    return ProgFailReport(ProgStatusPoll(), 0, 0, false);
 }
 
 // ---- Page selection and the sequencer's addresses -----------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/host/Host.h"
+#include "sim/ose/DebugOutput.h"
 #include "tests/support/OpsJob.h"
 
 namespace {
@@ -92,6 +93,17 @@ TEST_P(Jobs, AProgramFailureFailsOnlyItsSocketAndNamesTheFailingPage)
         EXPECT_TRUE(Placed(dut, 0, 8));
     EXPECT_EQ(job.Verify(0, 8).result, 0);
     EXPECT_EQ(Miscompares().size(), 1u) << "the failed socket is not verified";
+}
+
+// Block 0, page 0 is named like every other page.
+TEST_P(Jobs, AProgramFailureOfTheFirstPageIsNamedInTheDebugOutput)
+{
+    StartSkip();
+    sim::DebugOutput::Clear();
+    job.rig.programmer.Part(3).Faults().programFailPages.insert({0, 0});
+    EXPECT_EQ(job.Program(0, 2).result, 0);
+    EXPECT_THAT(Miscompares(), ::testing::ElementsAre(Miscompare(AlgorithmTypes::PROGRAM, 0x4, 0u)));
+    EXPECT_NE(sim::DebugOutput::Text().find("Program fail, log_blk 0, page 0\n"), std::string::npos);
 }
 
 TEST_P(Jobs, AProgramFailureWithStopEndsTheOperation)
