@@ -305,6 +305,36 @@ TEST_P(Jobs, AllErasedPagesAreSkippedWhenAskedFor)
     }
 }
 
+// With the record's block select offset the host is asked about logical
+// block L as block L + offset, by program, verify and blank check alike on
+// both paths.
+TEST_P(Jobs, TheHostIsAskedAboutEachBlockWithTheBlockSelectOffset)
+{
+    constexpr uint32_t kOffset = 16;
+    NandRecords records = NandRecords::LargePage8();
+    records.params.BlockSelectOffset = kOffset;
+    {
+        OpsJob offset(GetParam(), records);
+        offset.Start(kSkip);
+        offset.rig.host.BlockFlagSet(1, 3 + kOffset, 0);
+        EXPECT_EQ(offset.Program(0, 24).result, 0);
+        for (uint32_t logical = 0; logical < 24; logical++)
+            EXPECT_EQ(offset.rig.programmer.Part(1).PageErased(logical, 0), logical == 3) << logical;
+        EXPECT_EQ(offset.Verify(0, 24).result, 0);
+        EXPECT_TRUE(offset.rig.host.Miscompares().empty()) << "logical block 3 is not verified";
+    }
+    OpsJob blank(GetParam(), records);
+    blank.Start(kSkip);
+    const std::vector<uint8_t> page = blank.ImagePage(0, 0);
+    blank.rig.programmer.Part(2).PageLoad(3, 0, page.data());
+    blank.rig.programmer.Part(2).PageLoad(5, 0, page.data());
+    blank.rig.host.BlockFlagSet(1, 3 + kOffset, 0);
+    blank.rig.host.BlockFlagSet(1, 5, 0);
+    EXPECT_EQ(blank.BlankCheck().result, 0);
+    ASSERT_EQ(blank.rig.host.Miscompares().size(), 1u);
+    EXPECT_EQ(blank.rig.host.Miscompares()[0].address >> 12, 5u) << "block 5 is selected as block 21";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, Jobs, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
                          [](const auto& info) { return PathName(info.param); });
 
