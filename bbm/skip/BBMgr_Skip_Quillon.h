@@ -27,7 +27,7 @@ public:
     static uint32_t calc_crc(const unsigned char* buf, int len);
 
 private:
-    void MapBlocks();
+    bool MapBlocks();
     void BuildTablePage(unsigned dut);
 
     uint8_t* m_pTablePage[4] = {};
