@@ -132,7 +132,9 @@ public:
     void GenerateDevAddr(const uint32_t* dieBlocks, uint32_t page, uint32_t* addr);
     uint32_t PageVerifyGang(uint32_t block, uint32_t page, uint8_t* data, uint32_t words);
     uint32_t PageVerifySet(uint32_t block, uint32_t page, uint8_t** data, uint32_t words);
-    uint16_t ProcessVerifyBitFail(uint32_t block, uint32_t page, uint16_t result);
+    // With `saturated` given, sockets whose count saturated while 15 or more
+    // errors are allowed leave the answer and are named there instead.
+    uint16_t ProcessVerifyBitFail(uint32_t block, uint32_t page, uint16_t result, uint8_t* saturated = nullptr);
     void GetDutsValue(uint16_t* values);
     uint32_t EraseFullDevice();
     uint32_t EraseUsingBBM();
@@ -270,7 +272,9 @@ private:
     uint32_t VerifyBlocks(ImagePageInfo& info, uint32_t end, bool sequencer);
     uint32_t VerifyWords(uint32_t block, uint32_t words);
     uint32_t PageVerify(const PageData& p, uint32_t block, uint32_t page);
-    bool SequencerVerifyCollect(uint32_t block, uint32_t page);
+    uint8_t GangCompare(const uint8_t* data, uint32_t words, uint32_t* found);
+    bool SequencerVerifyCollect(uint32_t block, const uint32_t* dieBlocks, uint32_t page, const PageData& p);
+    bool SaturatedRecount(uint32_t block, const uint32_t* dieBlocks, uint32_t page, const PageData& p, uint8_t duts);
 
     uint32_t BlankCheckBlocks(DirectedCheck& directed, uint32_t pages, bool sequencer);
     void InitialBadBlocksWrite(uint8_t* buffer, uint32_t pages, bool eraseFirst);

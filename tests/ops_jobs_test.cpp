@@ -143,6 +143,36 @@ TEST_P(Jobs, BitFlipsWithinTheAllowanceAreForgivenAndAboveItFailTheSocket)
     EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1}));
 }
 
+// The sequencer's count stops at 15: with 15 or 16 allowed, a page with
+// exactly the allowed flips passes and one more fails, on both FPGA kinds
+// and both bus widths.
+TEST_P(Jobs, FifteenOrSixteenAllowedBitErrorsAreJudgedAlikeOnBothPaths)
+{
+    const std::pair<NandRecords, uint32_t> cases[] = {
+        {NandRecords::LargePage8(), 15}, {NandRecords::LargePage8(), 16}, {NandRecords::LargePage16(), 16}};
+    for (const auto& [records, allowed] : cases) {
+        SCOPED_TRACE(std::to_string(records.parms.DataWidthBits()) + " bits, " + std::to_string(allowed) + " allowed");
+        OpsJob local(GetParam(), records);
+        local.Start(kSkip, {{"Error bits allowed in one page", allowed}});
+        ASSERT_EQ(local.Program(0, 2).result, 0);
+        // Page 2 of block 1: DUT1 with the allowed flips, DUT4 with one more.
+        auto flip = [&](unsigned dut, uint32_t bits) {
+            for (uint32_t byte = 300; bits > 0; byte++) {
+                const uint32_t n = bits < 8 ? bits : 8;
+                local.rig.programmer.Part(dut).Faults().readFlips.push_back(
+                    {1, 2, byte, static_cast<uint8_t>((1u << n) - 1)});
+                bits -= n;
+            }
+        };
+        flip(1, allowed);
+        flip(4, allowed + 1);
+        EXPECT_EQ(local.Verify(0, 2).result, 0);
+        EXPECT_THAT(local.rig.host.Miscompares(),
+                    ::testing::ElementsAre(Miscompare(AlgorithmTypes::VERIFY, 0x8, 1u << 12 | 2)));
+        EXPECT_EQ(local.FailedSockets(), (std::set<uint32_t>{1}));
+    }
+}
+
 TEST_P(Jobs, AStuckBusyPartFailsOnlyItsSocket)
 {
     StartSkip();
