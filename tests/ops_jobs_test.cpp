@@ -127,7 +127,8 @@ TEST_P(Jobs, AnEraseFailureOfAGoodSocketCountsWhileAnotherSitsTheBlockOut)
         EXPECT_EQ(local.Erase().result, result);
         EXPECT_THAT(local.rig.host.Miscompares(),
                     ::testing::ElementsAre(Miscompare(AlgorithmTypes::ERASE, 0x4, 7u << 12)));
-        EXPECT_FALSE(local.rig.programmer.Part(1).PageErased(7, 0)) << "the bad block keeps its mark";
+        EXPECT_EQ(local.rig.programmer.Part(1).EraseCount(7), 0u) << "the bad block sits its erase out";
+        EXPECT_EQ(local.rig.programmer.Part(3).EraseCount(7), 1u);
     }
 }
 
@@ -219,14 +220,19 @@ TEST_P(Jobs, BlankCheckFindsAProgrammedPage)
     EXPECT_EQ(job.BlankCheck().result, 0) << "the failed socket is not checked again";
 }
 
-TEST_P(Jobs, EraseLeavesEveryGoodBlockErasedAndTheBadBlocksMarked)
+TEST_P(Jobs, EraseErasesEveryGoodBlockOnceAndNoBadBlock)
 {
     StartSkip();
     ASSERT_EQ(job.Program(0, 8).result, 0);
     EXPECT_EQ(job.Erase().result, 0);
     for (unsigned dut = 1; dut <= 4; dut++)
-        for (uint32_t b = 0; b < 64; b++)
-            EXPECT_EQ(job.rig.programmer.Part(dut).PageErased(b, 0), !kBad[dut - 1].count(b)) << dut << " " << b;
+        for (uint32_t b = 0; b < 64; b++) {
+            const bool bad = kBad[dut - 1].count(b) != 0;
+            EXPECT_EQ(job.rig.programmer.Part(dut).EraseCount(b), bad ? 0u : 1u) << dut << " " << b;
+            if (!bad) {
+                EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(b, 0)) << dut << " " << b;
+            }
+        }
     EXPECT_EQ(job.BlankCheck().result, 0);
     EXPECT_TRUE(Miscompares().empty());
 }
@@ -297,10 +303,13 @@ TEST_P(Jobs, EraseByTheSchemeTouchesOnlyTheMappedBlocks)
             mapped.rig.programmer.Part(dut).PageLoad(b, 1, page.data());
     EXPECT_EQ(mapped.Erase().result, 0);
     for (unsigned dut = 1; dut <= 4; dut++) {
-        EXPECT_TRUE(mapped.rig.programmer.Part(dut).PageErased(OpsJob::SkipPlace(59, kBad[dut - 1]), 1)) << dut;
-        EXPECT_FALSE(mapped.rig.programmer.Part(dut).PageErased(63, 1)) << dut;
-        for (uint32_t b : kBad[dut - 1])
-            EXPECT_FALSE(mapped.rig.programmer.Part(dut).PageErased(b, 0)) << "bad block " << b << " keeps its mark";
+        const sim::NandPart& part = mapped.rig.programmer.Part(dut);
+        EXPECT_TRUE(part.PageErased(OpsJob::SkipPlace(59, kBad[dut - 1]), 1)) << dut;
+        EXPECT_FALSE(part.PageErased(63, 1)) << dut;
+        for (uint32_t b = 0; b < 64; b++) {
+            const bool mappedBlock = !kBad[dut - 1].count(b) && b <= OpsJob::SkipPlace(59, kBad[dut - 1]);
+            EXPECT_EQ(part.EraseCount(b), mappedBlock ? 1u : 0u) << dut << " " << b;
+        }
     }
 }
 
