@@ -38,14 +38,7 @@ protected:
     // skipping its bad blocks puts them.
     ::testing::AssertionResult Placed(unsigned dut, uint32_t first, uint32_t count)
     {
-        for (uint32_t logical = first; logical < first + count; logical++) {
-            const uint32_t block = OpsJob::SkipPlace(logical, kBad[dut - 1]);
-            for (uint32_t page = 0; page < job.PagesPerBlock(); page++)
-                if (job.PartPage(dut, block, page) != job.ImagePage(logical, page))
-                    return ::testing::AssertionFailure()
-                           << "DUT" << dut << " logical " << logical << " page " << page << " not on block " << block;
-        }
-        return ::testing::AssertionSuccess();
+        return job.SkipPlaced(dut, first, count, kBad[dut - 1]);
     }
 
     std::vector<sim::MiscompareRecord> Miscompares() const { return job.rig.host.Miscompares(); }

@@ -47,18 +47,6 @@ protected:
         job.Start(kSkip);
     }
 
-    ::testing::AssertionResult Placed(unsigned dut)
-    {
-        for (uint32_t logical = 0; logical < kBlocks; logical++) {
-            const uint32_t block = OpsJob::SkipPlace(logical, kBad[dut - 1]);
-            for (uint32_t page = 0; page < job.PagesPerBlock(); page++)
-                if (job.PartPage(dut, block, page) != job.ImagePage(logical, page))
-                    return ::testing::AssertionFailure()
-                           << "DUT" << dut << " logical " << logical << " page " << page << " differs on block " << block;
-        }
-        return ::testing::AssertionSuccess();
-    }
-
     OpsJob job;
 };
 
@@ -75,7 +63,7 @@ TEST_P(WideJobs, BlankCheckProgramVerifyAndReadKeepTheImageBytesInOrder)
     EXPECT_EQ(job.Verify(0, kBlocks).result, 0);
     EXPECT_TRUE(job.rig.host.Miscompares().empty());
     for (unsigned dut = 1; dut <= 4; dut++) {
-        EXPECT_TRUE(Placed(dut));
+        EXPECT_TRUE(job.SkipPlaced(dut, 0, kBlocks, kBad[dut - 1]));
         std::vector<uint8_t> read(job.image.size(), 0x5A);
         EXPECT_EQ(job.Read(dut, read, 0, kBlocks).result, 0);
         const size_t bytes = size_t{kBlocks} * job.PagesPerBlock() * job.PageBytes();
