@@ -160,7 +160,8 @@ TEST_F(InitTest, IdentitySchemeAllowsErasingBadBlocks)
 
 // After an Initialize that failed, or none at all, every operation reports
 // error 553 and touches neither the programmer nor the host; a good
-// Initialize brings the algorithm back.
+// Initialize brings the algorithm back unless a scheme was built and failed
+// its own initialisation (the scheme is built once).
 TEST(NotInitialized, EveryOperationIsRefusedAndTouchesNothing)
 {
     ScanScheme::Prepare();
@@ -169,6 +170,7 @@ TEST(NotInitialized, EveryOperationIsRefusedAndTouchesNothing)
         std::map<std::string, uint32_t> features;
         bool initialize;
         bool goodFirst;
+        bool recovers = true;
     };
     const Case cases[] = {
         {"no Initialize", {{"Bad block handling type", ScanScheme::kId}}, false, false},
@@ -179,6 +181,7 @@ TEST(NotInitialized, EveryOperationIsRefusedAndTouchesNothing)
         {"verify level 75", {{"Bad block handling type", ScanScheme::kId}, {"Verify Level", 75}}, true, false},
         {"a later Initialize fails", {{"Bad block handling type", ScanScheme::kId}, {"Verify Level", 75}}, true,
          true},
+        {"a scheme's mandatory feature missing", {{"Bad block handling type", 0x3C}}, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,6 +227,8 @@ TEST(NotInitialized, EveryOperationIsRefusedAndTouchesNothing)
         EXPECT_EQ(rig.host.EventLog().size(), events);
         EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0x5A; }));
 
+        if (!c.recovers)
+            continue;
         rig.host.FeatureSet("Bad block handling type", ScanScheme::kId);
         rig.host.FeatureSet("Error bits allowed in one page", 0);
         rig.host.FeatureSet("Verify Level", 100);

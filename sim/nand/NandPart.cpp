@@ -302,10 +302,9 @@ void NandPart::Erase()
     m_fail = false;
     m_busyWriting = true;
     Busy(m_geo.timing.eraseNs);
-    const bool rowValid = RowValid();
-    if (rowValid)
+    if (m_row < m_geo.Pages())
         ++m_eraseCount[m_row / m_geo.pagesPerBlock];
-    if (WriteProtected() || !rowValid) {
+    if (WriteProtected() || !RowValid()) {
         m_fail = true;
         return;
     }
