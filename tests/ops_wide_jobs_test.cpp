@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "nand/StdNandDefs.h"
+#include "include/ProgAPI.h"
 #include "tests/support/OpsJob.h"
 
 namespace {
@@ -40,7 +40,7 @@ class WideJobs : public ::testing::TestWithParam<WideCase> {
 protected:
     WideJobs() : job(GetParam().path, NandRecords::LargePage16(GetParam().mainWords))
     {
-        job.rig.host.HostFlagSet(stdnand::kHostFlagSwapped, GetParam().swappedFlag ? 1 : 0);
+        job.rig.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, GetParam().swappedFlag ? 1 : 0);
         for (unsigned dut = 1; dut <= 4; dut++)
             for (uint32_t b : kBad[dut - 1])
                 job.rig.FactoryBad(dut, b);

@@ -75,9 +75,7 @@ protected:
     // The k-th good block counted down from the top, k = 0 for the highest.
     uint32_t GoodFromTop(const std::vector<uint32_t>& bad, uint32_t k)
     {
-        for (uint32_t block = h.geometry.devBlocks - 1;; --block)
-            if (std::find(bad.begin(), bad.end(), block) == bad.end() && k-- == 0)
-                return block;
+        return ::GoodFromTop(bad, k + 1, h.geometry.devBlocks);
     }
 
     SchemeHarness h;
