@@ -186,6 +186,14 @@ bool BadBlockMgr::SFValueGetPrivate(const char* name, uint32_t* value, uint16_t 
     return false;
 }
 
+bool BadBlockMgr::SFValueGetPrivate(const char* name, uint32_t* value, std::source_location where)
+{
+    if (m_prog_api_p->SpecialFeatureGet(name, value) != 0)
+        return true;
+    ReportError(553, Text("Missing parameter: %s", name).c_str(), where);
+    return false;
+}
+
 uint16_t* BadBlockMgr::MarkProgramAlloc(uint32_t codes)
 {
     auto* program = static_cast<uint16_t*>(m_prog_api_p->BufAlloc(codes * 2));
