@@ -17,18 +17,40 @@
 
 namespace {
 
+// The bus of a job: the FPGA path, the part's width and host flag 8.
+struct Bus {
+    OpsPath path;
+    unsigned width;
+    int swapped;
+};
+
+const Bus kBuses[] = {{OpsPath::Registers, 8, 0}, {OpsPath::Sequencer, 8, 0}, {OpsPath::Registers, 16, 0},
+                      {OpsPath::Sequencer, 16, 1}};
+
+std::string BusName(const Bus& bus)
+{
+    return PathName(bus.path) + std::to_string(bus.width) + (bus.swapped ? "Swapped" : "");
+}
+
+// A part of `blocks` blocks of `pages` pages of 2048 + 64 bytes on the bus.
+NandRecords Records(const Bus& bus, uint32_t blocks, uint32_t pages)
+{
+    return bus.width == 8 ? NandRecords::Sized(blocks, pages) : NandRecords::LargePage16(1024, blocks, pages);
+}
+
 struct MonahansJobCase {
     uint32_t id;
     const char* name;
 };
 
-class MonahansJob : public ::testing::TestWithParam<std::tuple<OpsPath, MonahansJobCase>> {};
+class MonahansJob : public ::testing::TestWithParam<std::tuple<Bus, MonahansJobCase>> {};
 
 TEST_P(MonahansJob, PlacesEveryImageBlockAndWritesEachSocketsTable)
 {
-    const auto [path, scheme] = GetParam();
+    const auto [bus, scheme] = GetParam();
     // 40 blocks of 32 pages, 6 of them reserved.
-    OpsJob job(path, NandRecords::Sized(40, 32));
+    OpsJob job(bus.path, Records(bus, 40, 32));
+    job.rig.host.HostFlagSet(8, bus.swapped);
     const std::vector<uint32_t> bad[4] = {{3}, {1, 5, 38}, {}, {2, 7, 36, 39}};
     for (unsigned dut = 1; dut <= 4; ++dut)
         for (uint32_t b : bad[dut - 1])
@@ -66,12 +88,19 @@ TEST_P(MonahansJob, PlacesEveryImageBlockAndWritesEachSocketsTable)
             EXPECT_EQ(job.PartPage(dut, 0, page), job.ImagePage(0, page));
         for (uint32_t page = 8; page < 31; ++page)
             EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(0, page)) << "page " << page;
+        // A 16-bit part carries each little-endian pair in one bus word,
+        // whatever the host flag.
+        const bool wide = bus.width == 16;
         Bytes table = job.ImagePage(0, 31);
-        const Bytes head = NrTableBytes(entries, 6);
+        Bytes head = NrTableBytes(entries, 6);
+        if (wide)
+            SwapPairs(head.data(), head.size());
         std::copy(head.begin(), head.end(), table.begin());
         for (uint32_t s = 0; s < 4; ++s) {
             const Bytes sector(table.begin() + 512 * s, table.begin() + 512 * (s + 1));
-            const Code6 code = scheme.id == 108 ? Monahans6Reference(sector, 1) : AtmelCodesReference(sector);
+            Code6 code = scheme.id == 108 ? Monahans6Reference(sector, wide ? 2 : 1) : AtmelCodesReference(sector);
+            if (wide)
+                SwapPairs(code.data(), code.size());
             std::copy(code.begin(), code.end(), table.begin() + 2048 + 40 + 6 * s);
         }
         EXPECT_EQ(job.PartPage(dut, 0, 31), table);
@@ -79,11 +108,11 @@ TEST_P(MonahansJob, PlacesEveryImageBlockAndWritesEachSocketsTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MonahansJob,
-                         ::testing::Combine(::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
+                         ::testing::Combine(::testing::ValuesIn(kBuses),
                                             ::testing::Values(MonahansJobCase{108, "Monahans"},
                                                               MonahansJobCase{201, "AtmelECC"})),
                          [](const auto& info) {
-                             return PathName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+                             return BusName(std::get<0>(info.param)) + std::get<1>(info.param).name;
                          });
 
 // The ZEM styles on 512-byte pages of 32 pages: a boot storage area of all
@@ -131,11 +160,12 @@ INSTANTIATE_TEST_SUITE_P(Paths, ZemJob,
 
 // MTK_MTD_MP on 64 blocks with 4 allowed bad blocks: the pool is blocks 58 to
 // 63, the map blocks logical 58 (map block 2) and 59 (map block 1).
-class RqHiffsJob : public ::testing::TestWithParam<OpsPath> {};
+class RqHiffsJob : public ::testing::TestWithParam<Bus> {};
 
 TEST_P(RqHiffsJob, WritesTheMapSectorsAndPlacesEveryImageBlockOutsideThePool)
 {
-    OpsJob job(GetParam());
+    OpsJob job(GetParam().path, Records(GetParam(), 64, 4));
+    job.rig.host.HostFlagSet(8, GetParam().swapped);
     const std::vector<uint32_t> bad[4] = {{3}, {1, 5, 58}, {}, {2, 3, 60, 63}};
     for (unsigned dut = 1; dut <= 4; ++dut)
         for (uint32_t b : bad[dut - 1])
@@ -188,12 +218,18 @@ TEST_P(RqHiffsJob, WritesTheMapSectorsAndPlacesEveryImageBlockOutsideThePool)
             sum += sector[at] | sector[at + 1] << 8 | sector[at + 2] << 16 | uint32_t{sector[at + 3]} << 24;
         for (unsigned i = 0; i < 4; ++i)
             sector[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
-        EXPECT_EQ(job.PartPage(dut, map2, 0), sector);
-        sector[4] = 0;
+        Bytes sector1 = sector;
+        sector1[4] = 0;
         --sum;
         for (unsigned i = 0; i < 4; ++i)
-            sector[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
-        EXPECT_EQ(job.PartPage(dut, map1, 0), sector);
+            sector1[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
+        // Into bus order unless the host swapped the image.
+        if (GetParam().width == 16 && GetParam().swapped == 0) {
+            SwapPairs(sector.data(), 512);
+            SwapPairs(sector1.data(), 512);
+        }
+        EXPECT_EQ(job.PartPage(dut, map2, 0), sector);
+        EXPECT_EQ(job.PartPage(dut, map1, 0), sector1);
         for (uint32_t page = 1; page < 4; ++page) {
             EXPECT_EQ(job.PartPage(dut, map2, page), job.ImagePage(58, page));
             EXPECT_EQ(job.PartPage(dut, map1, page), job.ImagePage(59, page));
@@ -206,12 +242,12 @@ TEST_P(RqHiffsJob, WritesTheMapSectorsAndPlacesEveryImageBlockOutsideThePool)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RqHiffsJob, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
-                         [](const auto& info) { return PathName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Paths, RqHiffsJob, ::testing::ValuesIn(kBuses),
+                         [](const auto& info) { return BusName(info.param); });
 
 // VNT NAND Training on 64 blocks of 8 pages with 4 replacement blocks: the
 // RBA is blocks 58 to 63, the table blocks image blocks 62 and 63.
-class MtkVntJob : public ::testing::TestWithParam<OpsPath> {};
+class MtkVntJob : public ::testing::TestWithParam<Bus> {};
 
 // The chunk parities of the first 2048 main bytes into the spare area.
 void ChunkCodes(Bytes& page)
@@ -232,7 +268,9 @@ void ChunkCodes(Bytes& page)
 
 TEST_P(MtkVntJob, ReplacesUserBlocksFromTheRbaAndWritesBothTableBlocks)
 {
-    OpsJob job(GetParam(), NandRecords::Sized(64, 8));
+    OpsJob job(GetParam().path, Records(GetParam(), 64, 8));
+    job.rig.host.HostFlagSet(8, GetParam().swapped);
+    const bool wide = GetParam().width == 16;
     const std::vector<uint32_t> bad[4] = {{3}, {1, 5, 63}, {}, {2, 60, 62}};
     for (unsigned dut = 1; dut <= 4; ++dut)
         for (uint32_t b : bad[dut - 1])
@@ -268,7 +306,10 @@ TEST_P(MtkVntJob, ReplacesUserBlocksFromTheRbaAndWritesBothTableBlocks)
             const uint32_t logical = 63 - t;
             used.push_back(tables[t]);
             for (uint32_t page = 0; page < 8; ++page) {
+                // Written in memory order, then put into bus order.
                 Bytes expected = job.ImagePage(logical, page);
+                if (wide)
+                    SwapPairs(expected.data(), expected.size());
                 if (page == 0) {
                     expected[12] = static_cast<uint8_t>(next);
                     expected[13] = 0;
@@ -279,6 +320,8 @@ TEST_P(MtkVntJob, ReplacesUserBlocksFromTheRbaAndWritesBothTableBlocks)
                 }
                 if (page == 0 || page == 3 || page == 4)
                     ChunkCodes(expected);
+                if (wide)
+                    SwapPairs(expected.data(), expected.size());
                 EXPECT_EQ(job.PartPage(dut, tables[t], page), expected) << "table block " << t << " page " << page;
             }
         }
@@ -290,7 +333,7 @@ TEST_P(MtkVntJob, ReplacesUserBlocksFromTheRbaAndWritesBothTableBlocks)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, MtkVntJob, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
-                         [](const auto& info) { return PathName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Paths, MtkVntJob, ::testing::ValuesIn(kBuses),
+                         [](const auto& info) { return BusName(info.param); });
 
 } // namespace
