@@ -48,6 +48,7 @@
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
 #include "bbm/table/BBMgr_RQ_HIFFS.h"
+#include "bbm/table/BBMgr_Straven_RBA.h"
 #include "bbm/table/BBMgr_ZEM_No_Map.h"
 #include "bbm/table/BBMgr_ZEM_No_Map_Config.h"
 
@@ -105,6 +106,7 @@ void RegisterBBSchemes()
         &BBMgrZEM_No_Map_Config::QueryBBScheme,
         &BBMgr_QMP_spBBM::QueryBBScheme,
         &BBMgr_UM_R210_04::QueryBBScheme,
+        &BBMgrStravenRBA::QueryBBScheme,
     };
     // Registration happens once per module load, as static initialisers do.
     static bool registered = false;

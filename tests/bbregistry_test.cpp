@@ -111,7 +111,7 @@ constexpr Row kRegistryOrder[] = {
     {220, "Generic MPF NFC_IMX35_ECC & BBT", nullptr},
     {219, "QMP with Special BB Mark", "..\\BBMgr_QMPwithSpecialBBM.cpp"},
     {182, "Ulmaris R210 0.4", "..\\BBMgr_UM_R210_04.cpp"},
-    {222, "Straven RBA style", nullptr},
+    {222, "Straven RBA style", "..\\BBMgr_Straven_RBA.cpp"},
 };
 
 class ModuleRegistry : public testing::Test {

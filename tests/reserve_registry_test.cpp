@@ -10,6 +10,7 @@
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
 #include "bbm/table/BBMgr_RQ_HIFFS.h"
+#include "bbm/table/BBMgr_Straven_RBA.h"
 #include "bbm/table/BBMgr_ZEM_No_Map.h"
 #include "bbm/table/BBMgr_ZEM_No_Map_Config.h"
 #include "tests/support/SchemeHarness.h"
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ReserveRegistry,
                                            Entry{201, "Monahans with AtmelECC", typeid(BBMgr_Monahans_AtmelECC)},
                                            Entry{148, "VNT NAND Training", typeid(BBMgr_MTK_VNT)},
                                            Entry{214, "MTK_MTD_MP", typeid(BBMgr_RQ_HIFFS)},
-                                           Entry{169, "ZEM No Map Config style", typeid(BBMgrZEM_No_Map_Config)}),
+                                           Entry{169, "ZEM No Map Config style", typeid(BBMgrZEM_No_Map_Config)},
+                                           Entry{222, "Straven RBA style", typeid(BBMgrStravenRBA)}),
                          [](const auto& info) { return "Id" + std::to_string(info.param.id); });
 
 } // namespace

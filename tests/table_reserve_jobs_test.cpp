@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "include/ByteOrder.h"
 #include "tests/support/OpsJob.h"
 #include "tests/support/ReserveTables.h"
 #include "tests/support/SchemeHarness.h"
@@ -334,6 +336,166 @@ TEST_P(MtkVntJob, ReplacesUserBlocksFromTheRbaAndWritesBothTableBlocks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MtkVntJob, ::testing::ValuesIn(kBuses),
+                         [](const auto& info) { return BusName(info.param); });
+
+// Straven RBA style: 40 blocks of 32 pages of 512 + 16 bytes on an 8-bit bus,
+// or 24 blocks of 64 pages of 2048 + 64 bytes on a 16-bit one; the table
+// read back at the next power-up.
+class StravenJob : public ::testing::TestWithParam<Bus> {
+protected:
+    StravenJob()
+        : wide(GetParam().width == 16),
+          blocks(wide ? 24 : 40),
+          job(GetParam().path, wide ? NandRecords::LargePage16(1024, 24, 64) : NandRecords::Sized(40, 32, 512, 16))
+    {
+        job.rig.host.HostFlagSet(8, GetParam().swapped);
+        for (unsigned dut = 1; dut <= 4; ++dut)
+            for (uint32_t b : Bad(dut))
+                job.rig.FactoryBad(dut, b);
+    }
+
+    std::vector<uint32_t> Bad(unsigned dut) const
+    {
+        const uint32_t top = blocks - 1;
+        const std::vector<uint32_t> bad[4] = {{3}, {1, 5, top - 1}, {}, {2, 7, top - 3, top}};
+        return bad[dut - 1];
+    }
+
+    // Page 0 or the copy page of block 0 with the fields, the entries of
+    // `bad`, a free entry and the sector's protection, over the image page.
+    Bytes TablePage(uint32_t page, const std::vector<uint32_t>& bad)
+    {
+        const uint32_t main = wide ? 2048 : 512;
+        const uint32_t words = wide ? 1024 : 512;
+        const uint32_t pages = wide ? 64 : 32;
+        Bytes p = job.ImagePage(0, page);
+        const uint32_t at = page == 0 ? 176 : (wide ? 1024 : 0);
+        if (page == 0) {
+            ByteOrder::StoreLe32(&p[68], 0x12 | 0x34 << 8);
+            ByteOrder::StoreLe32(&p[72], words * pages);
+            ByteOrder::StoreLe32(&p[76], blocks * words * pages);
+            ByteOrder::StoreLe32(&p[104], 4);
+            ByteOrder::StoreLe32(&p[108], wide ? 0x1FC00 : 0x3C00);
+            ByteOrder::StoreLe32(&p[132], main);
+        }
+        const std::vector<Relocation> entries = Relocations(bad, blocks, kReserved);
+        for (size_t k = 0; k < entries.size(); ++k)
+            ByteOrder::StoreLe32(&p[at + 4 * k], entries[k].replacement | entries[k].bad << 16);
+        ByteOrder::StoreLe32(&p[at + 4 * entries.size()], 0xFFFFFFFF);
+        const Bytes protection = StravenProtectionReference(&p[512 * (at / 512)]);
+        std::copy(protection.begin(), protection.end(), p.begin() + main + 16 * (at / 512));
+        return p;
+    }
+
+    uint32_t CopyPage() const { return wide ? 63 : 30; }
+
+    // Spare byte 0 of page 0 of block 0 is 00, where these parts keep their
+    // factory mark: the job leaves the image's marks unchecked.
+    void Start(uint32_t detection)
+    {
+        job.Start(222, {{"Svk: Manufactory ID", 0x12},
+                        {"Svk: Device ID", 0x34},
+                        {"Svk: Number of Reserved blocks", kReserved},
+                        {"bad block detection", detection},
+                        {"Check BB Marker In DataFile", 0}});
+    }
+
+    // The primary table that the factory marks give, with `extra` on DUT dut.
+    std::vector<uint8_t> Marked(unsigned extraDut = 0, uint32_t extra = 0) const
+    {
+        std::vector<uint8_t> table(blocks, 0);
+        for (unsigned dut = 1; dut <= 4; ++dut)
+            for (uint32_t b : Bad(dut))
+                table[b] |= static_cast<uint8_t>(1u << (dut - 1));
+        if (extraDut != 0)
+            table[extra] |= static_cast<uint8_t>(1u << (extraDut - 1));
+        return table;
+    }
+
+    static constexpr uint32_t kReserved = 6;
+    bool wide;
+    uint32_t blocks;
+    OpsJob job;
+};
+
+TEST_P(StravenJob, WritesEachSocketsTableAndReadsItBackAtTheNextPowerUp)
+{
+    // Blank parts hold no table: the scan falls back to the factory marks.
+    Start(2);
+    EXPECT_EQ(job.rig.EventLogWith("Use BBMARK_DEFAULT BB mark style As error met").size(), 1u);
+    EXPECT_EQ(job.rig.PrimaryTable(), Marked());
+    const uint32_t programmed = blocks - kReserved;
+    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), programmed);
+    EXPECT_EQ(job.Program(0, programmed).result, 0);
+    EXPECT_EQ(job.Verify(0, programmed).result, 0);
+    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
+    EXPECT_TRUE(job.rig.host.Miscompares().empty());
+    for (unsigned dut = 1; dut <= 4; ++dut) {
+        SCOPED_TRACE("DUT" + std::to_string(dut));
+        const std::vector<uint32_t> bad = Bad(dut);
+        EXPECT_EQ(job.PartPage(dut, 0, 0), TablePage(0, bad));
+        EXPECT_EQ(job.PartPage(dut, 0, CopyPage()), TablePage(CopyPage(), bad));
+        for (uint32_t page : {1u, CopyPage() - 1, CopyPage() + 1 < job.PagesPerBlock() ? CopyPage() + 1 : 1u})
+            EXPECT_EQ(job.PartPage(dut, 0, page), job.ImagePage(0, page)) << "page " << page;
+        std::vector<uint32_t> used;
+        for (const Relocation& r : Relocations(bad, blocks, kReserved)) {
+            if (r.bad >= programmed)
+                continue;
+            used.push_back(r.replacement);
+            EXPECT_EQ(job.PartPage(dut, r.replacement, 1), job.ImagePage(r.bad, 1)) << "block " << r.bad;
+        }
+        for (uint32_t block = 1; block < programmed; ++block) {
+            if (Listed(bad, block))
+                continue;
+            ASSERT_EQ(job.PartPage(dut, block, 2), job.ImagePage(block, 2)) << "block " << block;
+        }
+        for (uint32_t block = programmed; block < blocks; ++block) {
+            if (Listed(bad, block) || std::find(used.begin(), used.end(), block) != used.end())
+                continue;
+            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "reserved block " << block;
+        }
+    }
+
+    // The next power-ups take the tables, with either detection setting.
+    for (uint32_t detection : {2u, 1u}) {
+        SCOPED_TRACE(detection);
+        job.rig.host.FeatureSet("bad block detection", detection);
+        ASSERT_FALSE(job.rig.Initialize().error);
+        ASSERT_FALSE(job.rig.PowerDown().error);
+        const sim::OperationOutcome up = job.rig.PowerUp();
+        ASSERT_FALSE(up.error) << up.error->text;
+        EXPECT_EQ(job.rig.EventLogWith("As error met").size(), 1u) << "no fallback";
+        EXPECT_EQ(job.rig.PrimaryTable(), Marked());
+    }
+
+    // A table that the target wrote, naming a block that the part does not mark.
+    std::vector<uint32_t> more = Bad(2);
+    more.insert(more.begin() + 2, 10);
+    job.rig.programmer.Part(2).PageLoad(0, 0, TablePage(0, more).data());
+    ASSERT_FALSE(job.rig.PowerDown().error);
+    ASSERT_FALSE(job.rig.PowerUp().error);
+    EXPECT_EQ(job.rig.PrimaryTable(), Marked(2, 10));
+}
+
+// With "bad block detection" 1 a blank part, which holds no table, fails
+// every socket.
+TEST_P(StravenJob, BlankPartsWithoutTheFallbackFailEverySocket)
+{
+    job.rig.host.FeatureSet("Bad block handling type", 222);
+    job.rig.host.FeatureSet("Svk: Manufactory ID", 0x12);
+    job.rig.host.FeatureSet("Svk: Device ID", 0x34);
+    job.rig.host.FeatureSet("Svk: Number of Reserved blocks", kReserved);
+    job.rig.host.FeatureSet("bad block detection", 1);
+    job.rig.Create();
+    ASSERT_FALSE(job.rig.Initialize().error);
+    const sim::OperationOutcome up = job.rig.PowerUp();
+    ASSERT_TRUE(up.error);
+    EXPECT_EQ(up.error->code, 553u);
+    EXPECT_EQ(job.rig.EventLogWith("BB mark style As error met").size(), 1u);
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1, 2, 3, 4}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, StravenJob, ::testing::ValuesIn(kBuses),
                          [](const auto& info) { return BusName(info.param); });
 
 } // namespace

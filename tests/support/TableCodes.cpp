@@ -110,3 +110,49 @@ Code6 AtmelCodesReference(const Bytes& sector)
     }
     return c;
 }
+
+Bytes StravenProtectionReference(const uint8_t* sector)
+{
+    Bytes d(512);
+    for (unsigned w = 0; w < 512; w += 4)
+        for (unsigned b = 0; b < 4; ++b)
+            d[w + b] = sector[w + 3 - b];
+    // CRC-16/MCRF4XX: reflected 0x8408 from 0xFFFF, one bit at a time.
+    unsigned crc = 0xFFFF;
+    for (uint8_t byte : d)
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            const unsigned mix = (crc ^ (byte >> bit)) & 1;
+            crc = (crc >> 1) ^ (mix ? 0x8408u : 0u);
+        }
+    unsigned c = 0, total = 0;
+    unsigned l[9] = {};
+    for (unsigned i = 0; i < 512; ++i) {
+        c ^= d[i];
+        const unsigned p = Parity(d[i]);
+        total ^= p;
+        for (unsigned k = 0; k < 9; ++k)
+            if ((i >> k & 1) == 0)
+                l[k] ^= p;
+    }
+    auto cb = [c](std::initializer_list<unsigned> bits) {
+        unsigned x = 0;
+        for (unsigned j : bits)
+            x ^= c >> j & 1;
+        return x;
+    };
+    uint32_t ecc = 0;
+    for (unsigned k = 0; k < 9; ++k) {
+        ecc |= uint32_t{l[k]} << (19 + k);
+        ecc |= uint32_t{l[k] ^ total} << (3 + k);
+    }
+    ecc |= uint32_t{cb({0, 1, 2, 3})} << 18 | uint32_t{cb({0, 1, 4, 5})} << 17 | uint32_t{cb({0, 2, 4, 6})} << 16;
+    ecc |= uint32_t{cb({4, 5, 6, 7})} << 2 | uint32_t{cb({2, 3, 6, 7})} << 1 | cb({1, 3, 5, 7});
+    Bytes out(16);
+    out[0] = 0x00;
+    for (unsigned i = 0; i < 3; ++i) {
+        out[1 + i] = static_cast<uint8_t>(crc);
+        for (unsigned b = 0; b < 4; ++b)
+            out[4 + 4 * i + b] = static_cast<uint8_t>(ecc >> (8 * b));
+    }
+    return out;
+}

@@ -26,3 +26,9 @@ Code3 Compute256Reference(const uint8_t* data);
 // The two Compute256 codes of a 512-byte sector, each of a half whose pairs
 // are exchanged.
 Code6 AtmelCodesReference(const Bytes& sector);
+
+// The 16 spare bytes that protect a 512-byte sector in the Straven tables:
+// 00, three times the low byte of the CRC-16/MCRF4XX and three times the
+// 32-bit ECC word (little-endian), both over the sector with the bytes of
+// every 32-bit word reversed.
+Bytes StravenProtectionReference(const uint8_t* sector);
