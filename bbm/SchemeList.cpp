@@ -44,6 +44,7 @@
 #include "bbm/skip/BBMgr_Skip_PrivateArea.h"
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/table/BBMgr_ICERA.h"
 #include "bbm/table/BBMgr_MTK_VNT.h"
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
@@ -89,6 +90,7 @@ void RegisterBBSchemes()
         &BBMgr_ReadBack::QueryBBScheme,
         &BBMgr_Delcastre_Nav_Skip::QueryBBScheme,
         &BBMgr_QualcommSkipEFS::QueryBBScheme,
+        &BBMgr_ICERA::QueryBBScheme,
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,

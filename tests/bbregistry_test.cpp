@@ -73,7 +73,7 @@ constexpr Row kRegistryOrder[] = {
     {149, "Skip with Partition style", "..\\BBMgr_Skip_Partition_NO_OMAP_boot.cpp"},
     {150, "Delcastre Navigation large blocks", "..\\BBMgr_Delcastre_Nav_Skip.cpp"},
     {43, "Qualcomm MSM EFS Skip", "..\\BBMgr_QualcommSkipEFS.cpp"},
-    {152, "BBM ICERA", nullptr},
+    {152, "BBM ICERA", "..\\BBMgr_ICERA.cpp"},
     {136, "Infinion Multiple Partitions style", "..\\BBMgr_InfinionMPF.cpp"},
     {153, "Multiple Parition Skip for MLC", "..\\BBMgr_SkipMPF_MLC.cpp"},
     {139, "Skip bad blocks MLC3", "..\\BBMgr_Skip_MLC3.cpp"},

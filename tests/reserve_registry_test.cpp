@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "bbm/SchemeList.h"
+#include "bbm/table/BBMgr_ICERA.h"
 #include "bbm/table/BBMgr_MTK_VNT.h"
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
@@ -52,6 +53,7 @@ TEST_P(ReserveRegistry, SchemeIdBuildsItsClassAndPostsItsName)
 INSTANTIATE_TEST_SUITE_P(Schemes, ReserveRegistry,
                          ::testing::Values(Entry{108, "Monahans BBM", typeid(BBMgr_Monahans)},
                                            Entry{127, "ZEM No Map style", typeid(BBMgrZEM_No_Map)},
+                                           Entry{152, "BBM ICERA", typeid(BBMgr_ICERA)},
                                            Entry{201, "Monahans with AtmelECC", typeid(BBMgr_Monahans_AtmelECC)},
                                            Entry{148, "VNT NAND Training", typeid(BBMgr_MTK_VNT)},
                                            Entry{214, "MTK_MTD_MP", typeid(BBMgr_RQ_HIFFS)},

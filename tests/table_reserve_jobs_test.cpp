@@ -471,8 +471,8 @@ TEST_P(StravenJob, WritesEachSocketsTableAndReadsItBackAtTheNextPowerUp)
     // A table that the target wrote, naming a block that the part does not mark.
     std::vector<uint32_t> more = Bad(2);
     more.insert(more.begin() + 2, 10);
-    job.rig.programmer.Part(2).PageLoad(0, 0, TablePage(0, more).data());
     ASSERT_FALSE(job.rig.PowerDown().error);
+    job.rig.programmer.Part(2).PageLoad(0, 0, TablePage(0, more).data());
     ASSERT_FALSE(job.rig.PowerUp().error);
     EXPECT_EQ(job.rig.PrimaryTable(), Marked(2, 10));
 }
@@ -496,6 +496,129 @@ TEST_P(StravenJob, BlankPartsWithoutTheFallbackFailEverySocket)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, StravenJob, ::testing::ValuesIn(kBuses),
+                         [](const auto& info) { return BusName(info.param); });
+
+// BBM ICERA with its default layout on 64 blocks of 4 pages: header copies
+// 0 to 3, boot copies from 4, spare blocks 8 to 15, the file system from 16
+// to the 60 blocks to program; the bitmaps read back at the next power-up.
+class IceraJob : public ::testing::TestWithParam<Bus> {
+protected:
+    IceraJob() : wide(GetParam().width == 16), job(GetParam().path, Records(GetParam(), 64, 4))
+    {
+        job.rig.host.HostFlagSet(8, GetParam().swapped);
+        for (unsigned dut = 1; dut <= 4; ++dut)
+            for (uint32_t b : kBad[dut - 1])
+                job.rig.FactoryBad(dut, b);
+    }
+
+    // A page in its byte view with the fragment codes, in bus order.
+    Bytes Coded(Bytes page) const
+    {
+        for (uint32_t k = 0; k < 4; ++k) {
+            page[2048 + 8 + 16 * k] = 0;
+            page[2048 + 9 + 16 * k] = 0;
+            ByteOrder::StoreLe16(&page[2048 + 8 + 16 * k], IceraCodeReference(&page[528 * k], 528));
+        }
+        if (wide)
+            SwapPairs(page.data(), page.size());
+        return page;
+    }
+
+    Bytes Bitmap(const std::vector<uint32_t>& bad) const
+    {
+        Bytes page(2112, 0xFF);
+        std::fill(page.begin(), page.begin() + 2048, 0);
+        for (uint32_t b : bad)
+            page[b / 8] |= static_cast<uint8_t>(1u << (b % 8));
+        return Coded(page);
+    }
+
+    std::vector<uint8_t> Marked(unsigned extraDut = 0, uint32_t extra = 0) const
+    {
+        std::vector<uint8_t> table(64, 0);
+        for (unsigned dut = 1; dut <= 4; ++dut)
+            for (uint32_t b : kBad[dut - 1])
+                table[b] |= static_cast<uint8_t>(1u << (dut - 1));
+        if (extraDut != 0)
+            table[extra] |= static_cast<uint8_t>(1u << (extraDut - 1));
+        return table;
+    }
+
+    const std::vector<uint32_t> kBad[4] = {{9}, {5, 20}, {}, {6, 7, 30, 62}};
+    bool wide;
+    OpsJob job;
+};
+
+TEST_P(IceraJob, WritesEveryHeaderCopyAndReadsTheBitmapsBack)
+{
+    job.Start(152, {{"bad block detection", 2}});
+    // Blank parts: the first copy's codes fail, the scan takes the factory marks.
+    EXPECT_EQ(job.rig.EventLogWith("BB_TableAnalyzeResult ECC mismatch!").size(), 1u);
+    EXPECT_EQ(job.rig.EventLogWith("Use BBMARK_DEFAULT BB mark style As error met").size(), 1u);
+    EXPECT_EQ(job.rig.PrimaryTable(), Marked());
+    EXPECT_EQ(job.Program(0, 60).result, 0);
+    EXPECT_EQ(job.Verify(0, 60).result, 0);
+    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
+    EXPECT_TRUE(job.rig.host.Miscompares().empty());
+    for (unsigned dut = 1; dut <= 4; ++dut) {
+        SCOPED_TRACE("DUT" + std::to_string(dut));
+        const std::vector<uint32_t>& bad = kBad[dut - 1];
+        for (uint32_t copy = 0; copy < 4; ++copy) {
+            Bytes header = job.ImagePage(copy, 0);
+            if (wide)
+                SwapPairs(header.data(), header.size());
+            ByteOrder::StoreLe32(&header[16], 64);
+            ByteOrder::StoreLe32(&header[20], copy);
+            for (uint32_t j = 0; j < 4; ++j)
+                ByteOrder::StoreLe32(&header[24 + 4 * j], NthGoodBlock(bad, 4 + j, 4));
+            ByteOrder::StoreLe32(&header[0], IceraChecksumReference(&header[4], 56));
+            EXPECT_EQ(job.PartPage(dut, copy, 0), Coded(header)) << "copy " << copy;
+            EXPECT_EQ(job.PartPage(dut, copy, 1), Bitmap(bad)) << "copy " << copy;
+            EXPECT_EQ(job.PartPage(dut, copy, 3), job.ImagePage(copy, 3));
+        }
+        for (uint32_t logical = 4; logical < 60; ++logical) {
+            if (logical >= 8 && logical < 16)
+                continue;
+            const uint32_t block = NthGoodBlock(bad, logical, logical < 16 ? 4 : 16);
+            ASSERT_EQ(job.PartPage(dut, block, 2), job.ImagePage(logical, 2)) << "logical " << logical;
+        }
+    }
+
+    for (uint32_t detection : {2u, 1u}) {
+        SCOPED_TRACE(detection);
+        job.rig.host.FeatureSet("bad block detection", detection);
+        ASSERT_FALSE(job.rig.Initialize().error);
+        ASSERT_FALSE(job.rig.PowerDown().error);
+        const sim::OperationOutcome up = job.rig.PowerUp();
+        ASSERT_FALSE(up.error) << up.error->text;
+        EXPECT_EQ(job.rig.EventLogWith("As error met").size(), 1u) << "no fallback";
+        EXPECT_EQ(job.rig.PrimaryTable(), Marked());
+    }
+
+    // A bitmap that the target wrote into one copy while the part was out of
+    // its socket, naming a block that the part does not mark.
+    std::vector<uint32_t> more = kBad[1];
+    more.push_back(33);
+    ASSERT_FALSE(job.rig.PowerDown().error);
+    job.rig.programmer.Part(2).PageLoad(2, 1, Bitmap(more).data());
+    ASSERT_FALSE(job.rig.PowerUp().error);
+    EXPECT_EQ(job.rig.PrimaryTable(), Marked(2, 33));
+}
+
+TEST_P(IceraJob, BlankPartsWithoutTheFallbackFailEverySocket)
+{
+    job.rig.host.FeatureSet("Bad block handling type", 152);
+    job.rig.host.FeatureSet("bad block detection", 1);
+    job.rig.Create();
+    ASSERT_FALSE(job.rig.Initialize().error);
+    const sim::OperationOutcome up = job.rig.PowerUp();
+    ASSERT_TRUE(up.error);
+    EXPECT_EQ(up.error->code, 553u);
+    EXPECT_EQ(job.rig.EventLogWith("BB mark style As error met").size(), 1u);
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1, 2, 3, 4}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, IceraJob, ::testing::ValuesIn(kBuses),
                          [](const auto& info) { return BusName(info.param); });
 
 } // namespace

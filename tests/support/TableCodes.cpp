@@ -156,3 +156,30 @@ Bytes StravenProtectionReference(const uint8_t* sector)
     }
     return out;
 }
+
+uint16_t IceraCodeReference(const uint8_t* data, std::size_t n)
+{
+    unsigned sum = 0, lines = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum ^= data[i];
+        if (Parity(data[i]))
+            lines ^= static_cast<unsigned>(i);
+    }
+    auto s = [sum](unsigned t) { return sum >> t & 1; };
+    const unsigned b0 = s(0) ^ s(1) ^ s(5) ^ s(6) ^ s(7);
+    const unsigned b1 = s(1) ^ s(3) ^ s(4) ^ s(7);
+    const unsigned b2 = s(0) ^ s(1) ^ s(2) ^ s(4) ^ s(6);
+    const unsigned b3 = s(0) ^ s(2) ^ s(3) ^ s(5);
+    return static_cast<uint16_t>(b0 | b1 << 1 | b2 << 2 | b3 << 3 | lines << 4);
+}
+
+uint32_t IceraChecksumReference(const uint8_t* data, std::size_t n)
+{
+    uint64_t sum = 0;
+    for (std::size_t g = 0; g + 4 <= n; g += 4)
+        sum += uint64_t{data[g]} * 256 + uint64_t{data[g + 1]} * 65536 + data[g + 2];
+    uint32_t s = static_cast<uint32_t>(sum);
+    if (s >= 65536)
+        s = (s & 0xFFFF) | (s >> 16);
+    return ~s;
+}

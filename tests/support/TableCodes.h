@@ -32,3 +32,9 @@ Code6 AtmelCodesReference(const Bytes& sector);
 // 32-bit ECC word (little-endian), both over the sector with the bytes of
 // every 32-bit word reversed.
 Bytes StravenProtectionReference(const uint8_t* sector);
+
+// The 14-bit ICERA code of n bytes: bits 0 to 3 four parities of the bytes'
+// XOR, from bit 4 the XOR of the indices of the bytes with odd parity.
+uint16_t IceraCodeReference(const uint8_t* data, std::size_t n);
+// The ICERA header checksum of n bytes.
+uint32_t IceraChecksumReference(const uint8_t* data, std::size_t n);
