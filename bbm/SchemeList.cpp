@@ -49,6 +49,7 @@
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
 #include "bbm/table/BBMgr_RQ_HIFFS.h"
+#include "bbm/table/BBMgr_SamMS.h"
 #include "bbm/table/BBMgr_Straven_RBA.h"
 #include "bbm/table/BBMgr_ZEM_No_Map.h"
 #include "bbm/table/BBMgr_ZEM_No_Map_Config.h"
@@ -65,6 +66,7 @@ void RegisterBBSchemes()
         &BBMgrFS::QueryBBScheme,
         &BBMgr_Skip_Quillon::QueryBBScheme,
         &BBMgr_Skip_BBMark::QueryBBScheme,
+        &BBMgr_SamMS::QueryBBScheme,
         &BBMgr_1000_Logical_Block_Skip::QueryBBScheme,
         &BBMgr_2_1000_LogBlock_Skip::QueryBBScheme,
         &BBMgr_Qualcomm::QueryBBScheme,

@@ -34,7 +34,7 @@ constexpr Row kRegistryOrder[] = {
     {39, "Skip Quillon", "..\\BBMgr_Skip_Quillon.cpp"},
     {51, "Tellurion2", "..\\BBMgr_Tellurion2.cpp"},
     {60, "Skip with Specail Bad Block Mark", "..\\BBMgr_Skip_BBMark.cpp"},
-    {16, "Samsung Windows CE style", nullptr},
+    {16, "Samsung Windows CE style", "..\\BBMgr_SamMS.cpp"},
     {21, "1000 Logical Block Skip", "..\\BBMgr_1000_Logical_Block_Skip.cpp"},
     {54, "1000 Logical Block Skip 2.0", "..\\BBMgr_1000_Logical_Block_Skip_2.cpp"},
     {65, "Tellurion2", "..\\BBMgr_Tellurion2_1_27.cpp"},

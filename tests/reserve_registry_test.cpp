@@ -11,6 +11,7 @@
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
 #include "bbm/table/BBMgr_RQ_HIFFS.h"
+#include "bbm/table/BBMgr_SamMS.h"
 #include "bbm/table/BBMgr_Straven_RBA.h"
 #include "bbm/table/BBMgr_ZEM_No_Map.h"
 #include "bbm/table/BBMgr_ZEM_No_Map_Config.h"
@@ -51,7 +52,8 @@ TEST_P(ReserveRegistry, SchemeIdBuildsItsClassAndPostsItsName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ReserveRegistry,
-                         ::testing::Values(Entry{108, "Monahans BBM", typeid(BBMgr_Monahans)},
+                         ::testing::Values(Entry{16, "Samsung Windows CE style", typeid(BBMgr_SamMS)},
+                                           Entry{108, "Monahans BBM", typeid(BBMgr_Monahans)},
                                            Entry{127, "ZEM No Map style", typeid(BBMgrZEM_No_Map)},
                                            Entry{152, "BBM ICERA", typeid(BBMgr_ICERA)},
                                            Entry{201, "Monahans with AtmelECC", typeid(BBMgr_Monahans_AtmelECC)},

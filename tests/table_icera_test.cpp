@@ -124,9 +124,9 @@ TEST(Icera, CodesAndChecksumsMatchTheirDefinitions)
     }
     EXPECT_EQ(BBMgr_ICERA::CalculateChecksumI4(Bytes(56, 0x00).data(), 56), 0xFFFFFFFFu);
     EXPECT_EQ(BBMgr_ICERA::CalculateChecksumI4(Bytes(56, 0xFF).data(), 56), 0xFFFF0000u);
-    Bytes groups;
-    for (unsigned g = 0; g < 14; ++g)
-        groups.insert(groups.end(), {1, 2, 3, 4});
+    Bytes groups(56);
+    for (unsigned i = 0; i < 56; ++i)
+        groups[i] = static_cast<uint8_t>(i % 4 + 1);
     EXPECT_EQ(BBMgr_ICERA::CalculateChecksumI4(groups.data(), 56), 0xFFFFF1C1u);
 }
 

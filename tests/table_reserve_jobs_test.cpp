@@ -195,7 +195,8 @@ TEST_P(RqHiffsJob, WritesTheMapSectorsAndPlacesEveryImageBlockOutsideThePool)
         uint32_t map1 = map2 + 1;
         while (Listed(b, map1))
             ++map1;
-        used.insert(used.end(), {map1, map2});
+        used.push_back(map1);
+        used.push_back(map2);
         Bytes sector(job.PageBytes(), 0xFF);
         const uint8_t head[12] = {0x0E, 0xC7, 0xB3, 0x5D, 0x01};
         std::copy(std::begin(head), std::end(head), sector.begin());
@@ -619,6 +620,69 @@ TEST_P(IceraJob, BlankPartsWithoutTheFallbackFailEverySocket)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, IceraJob, ::testing::ValuesIn(kBuses),
+                         [](const auto& info) { return BusName(info.param); });
+
+// Samsung Windows CE style on 64 blocks of 4 pages with 8 reserve blocks:
+// the table block is logical 55 and the image is shifted by one page. The
+// parts mark their bad blocks at spare word 2, where the scheme scans.
+class SamMsJob : public ::testing::TestWithParam<Bus> {
+protected:
+    static NandRecords MarkedAtWord2(const Bus& bus)
+    {
+        NandRecords records = Records(bus, 64, 4);
+        records.geometry.markOffset = 2;
+        return records;
+    }
+
+    SamMsJob() : job(GetParam().path, MarkedAtWord2(GetParam()))
+    {
+        job.rig.host.HostFlagSet(8, GetParam().swapped);
+        // The image's pages carry no mark at spare word 2 either.
+        const uint32_t word = GetParam().width / 8;
+        for (size_t page = 0; (page + 1) * job.PageBytes() <= job.image.size(); ++page)
+            for (uint32_t k = 0; k < word; ++k)
+                job.image[page * job.PageBytes() + 2048 + 2 * word + k] = 0xFF;
+        job.rig.host.ImageSet(job.image);
+        for (unsigned dut = 1; dut <= 4; ++dut)
+            for (uint32_t b : kBad[dut - 1])
+                job.rig.FactoryBad(dut, b);
+    }
+
+    const std::vector<uint32_t> kBad[4] = {{3}, {1, 5, 62}, {}, {2, 63}};
+    OpsJob job;
+};
+
+TEST_P(SamMsJob, WritesTheFixupTableAndTheShiftedImage)
+{
+    job.Start(16, {{"BB: max allowed", 8}});
+    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), 56u);
+    EXPECT_EQ(job.rig.PrimaryTable()[62], 0x02) << "marks found at spare word 2";
+    EXPECT_EQ(job.Program(0, 56).result, 0);
+    EXPECT_EQ(job.Verify(0, 56).result, 0);
+    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
+    EXPECT_TRUE(job.rig.host.Miscompares().empty());
+    const Bytes image0 = job.ImagePage(0, 0);
+    const Bytes spare(image0.begin() + 2048, image0.end());
+    for (unsigned dut = 1; dut <= 4; ++dut) {
+        SCOPED_TRACE("DUT" + std::to_string(dut));
+        const std::vector<uint32_t>& bad = kBad[dut - 1];
+        const Fixup f = FixupReference(bad, 64, 8);
+        EXPECT_EQ(job.PartPage(dut, f.table, 0), image0);
+        const Bytes table = FixupPages(f, 1024, 32, 3, spare);
+        for (uint32_t page = 1; page < 4; ++page)
+            EXPECT_EQ(job.PartPage(dut, f.table, page),
+                      Bytes(table.begin() + (page - 1) * 2112, table.begin() + page * 2112))
+                << "table page " << page;
+        for (uint32_t logical = 0; logical < 55; ++logical) {
+            const uint32_t block = Listed(bad, logical) ? f.slots[logical] : logical;
+            for (uint32_t page = 0; page < 3; ++page)
+                ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page + 1)) << "logical " << logical;
+            ASSERT_EQ(job.PartPage(dut, block, 3), job.ImagePage(logical + 1, 0)) << "logical " << logical;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SamMsJob, ::testing::ValuesIn(kBuses),
                          [](const auto& info) { return BusName(info.param); });
 
 } // namespace

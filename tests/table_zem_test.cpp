@@ -137,10 +137,12 @@ TEST(ZemNoMap, EachStyleCountsItsOwnBadBlocksForTheSocketCheck)
     std::vector<uint32_t> above; // 30 user-area bad blocks and 3 above the area
     for (uint32_t b = 1; b <= 30; ++b)
         above.push_back(b);
-    above.insert(above.end(), {600, 601, 602});
+    for (uint32_t b : {600u, 601u, 602u})
+        above.push_back(b);
     std::vector<uint32_t> pool32 = above; // 32 bad blocks below the area's end
     pool32.resize(30);
-    pool32.insert(pool32.end(), {500, 501});
+    pool32.push_back(500);
+    pool32.push_back(501);
     std::vector<uint32_t> pool33 = pool32;
     pool33.push_back(502);
     const Case cases[] = {
@@ -177,7 +179,8 @@ TEST(ZemNoMap, APoolTooSmallForASocketThatPassesEndsTheOperationButAFailedOneDoe
     std::vector<uint32_t> bad;
     for (uint32_t b = 1; b <= 30; ++b)
         bad.push_back(b);
-    bad.insert(bad.end(), {490, 491, 492});
+    for (uint32_t b : {490u, 491u, 492u})
+        bad.push_back(b);
     {
         SchemeHarness h(Part());
         h.host.FeatureSet("# of Allowable Bad Blocks in Boot Area", 40);

@@ -1,6 +1,8 @@
 #include "tests/support/ReserveTables.h"
 
 #include <algorithm>
+
+#include "bbm/EccGen.h"
 #include <utility>
 
 bool Listed(const std::vector<uint32_t>& bad, uint32_t block)
@@ -40,6 +42,51 @@ Bytes NrTableBytes(const std::vector<Relocation>& entries, uint32_t reserved)
         t[5 + 4 * j] = static_cast<uint8_t>(entries[j].bad >> 8);
         t[6 + 4 * j] = static_cast<uint8_t>(entries[j].replacement);
         t[7 + 4 * j] = static_cast<uint8_t>(entries[j].replacement >> 8);
+    }
+    return t;
+}
+
+Fixup FixupReference(const std::vector<uint32_t>& bad, uint32_t devBlocks, uint32_t maxBad)
+{
+    Fixup f{devBlocks - 1, 0, std::vector<uint32_t>(devBlocks, 0xFFFF)};
+    while (Listed(bad, f.table)) {
+        ++f.count;
+        --f.table;
+        if (f.table <= devBlocks - 1 - maxBad - 1)
+            break;
+    }
+    if (f.count >= maxBad)
+        return f;
+    uint32_t m = f.table - 1;
+    for (uint32_t a = 0; a < devBlocks; ++a) {
+        if (!Listed(bad, a))
+            continue;
+        ++f.count;
+        while (Listed(bad, m) && f.count <= maxBad) {
+            --m;
+            ++f.count;
+        }
+        f.slots[a] = m--;
+    }
+    return f;
+}
+
+Bytes FixupPages(const Fixup& f, uint32_t mainSlots, uint32_t spareSlots, uint32_t pages, const Bytes& spareTemplate)
+{
+    const uint32_t pageBytes = 2 * (mainSlots + spareSlots);
+    Bytes t(size_t{pages} * pageBytes, 0xFF);
+    std::vector<uint32_t> values = {f.count};
+    values.insert(values.end(), f.slots.begin(), f.slots.end());
+    for (uint32_t i = 0; i < values.size(); ++i) {
+        const uint32_t at = (i / mainSlots) * pageBytes + 2 * (i % mainSlots);
+        t[at] = static_cast<uint8_t>(values[i]);
+        t[at + 1] = static_cast<uint8_t>(values[i] >> 8);
+    }
+    for (uint32_t p = 0; (p + 1) * mainSlots <= values.size(); ++p) {
+        uint8_t* page = t.data() + size_t{p} * pageBytes;
+        std::copy(spareTemplate.begin(), spareTemplate.end(), page + 2 * mainSlots);
+        make_ecc_512(page);
+        std::copy_n(ecc_gen, 3, page + 2 * mainSlots + 8);
     }
     return t;
 }
