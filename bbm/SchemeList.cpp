@@ -48,6 +48,7 @@
 #include "bbm/table/BBMgr_MTK_VNT.h"
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
+#include "bbm/table/BBMgr_Pentacor_NAND.h"
 #include "bbm/table/BBMgr_RQ_HIFFS.h"
 #include "bbm/table/BBMgr_SamMS.h"
 #include "bbm/table/BBMgr_Straven_RBA.h"
@@ -96,6 +97,7 @@ void RegisterBBSchemes()
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_Pentacor_NAND::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,

@@ -83,7 +83,7 @@ constexpr Row kRegistryOrder[] = {
     {77, "Samsung GBBM2.2 For PIA File", nullptr},
     {166, "Skip HCC EFFS", nullptr},
     {173, "Generic MPF NFC_IMX_ECC & BBT", nullptr},
-    {174, "Pentacor NAND", nullptr},
+    {174, "Pentacor NAND", "..\\BBMgr_Pentacor_NAND.cpp"},
     {146, "EMP File System for ROVI2V", "..\\BBMgr_EMP_ROVI2V.cpp"},
     {181, "Skip with Atmel BBM Largepage", "..\\BBMgr_Skip_Atmel_Largepage.cpp"},
     {86, "BroadCom XOR Remapping", "..\\BBMgr_KV310_Broadcom.cpp"},

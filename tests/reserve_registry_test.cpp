@@ -10,6 +10,7 @@
 #include "bbm/table/BBMgr_MTK_VNT.h"
 #include "bbm/table/BBMgr_Monahans.h"
 #include "bbm/table/BBMgr_Monahans_AtmelECC.h"
+#include "bbm/table/BBMgr_Pentacor_NAND.h"
 #include "bbm/table/BBMgr_RQ_HIFFS.h"
 #include "bbm/table/BBMgr_SamMS.h"
 #include "bbm/table/BBMgr_Straven_RBA.h"
@@ -56,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ReserveRegistry,
                                            Entry{108, "Monahans BBM", typeid(BBMgr_Monahans)},
                                            Entry{127, "ZEM No Map style", typeid(BBMgrZEM_No_Map)},
                                            Entry{152, "BBM ICERA", typeid(BBMgr_ICERA)},
+                                           Entry{174, "Pentacor NAND", typeid(BBMgr_Pentacor_NAND)},
                                            Entry{201, "Monahans with AtmelECC", typeid(BBMgr_Monahans_AtmelECC)},
                                            Entry{148, "VNT NAND Training", typeid(BBMgr_MTK_VNT)},
                                            Entry{214, "MTK_MTD_MP", typeid(BBMgr_RQ_HIFFS)},

@@ -183,3 +183,35 @@ uint32_t IceraChecksumReference(const uint8_t* data, std::size_t n)
         s = (s & 0xFFFF) | (s >> 16);
     return ~s;
 }
+
+Code3 Hamming3Reference(const uint8_t* sector, unsigned type)
+{
+    unsigned s = 0;
+    unsigned p[256];
+    for (unsigned k = 0; k < 256; ++k) {
+        const unsigned w = type == 1 ? sector[2 * k] + 256u * sector[2 * k + 1] : 256u * sector[2 * k] + sector[2 * k + 1];
+        s ^= w;
+        p[k] = Parity(w);
+    }
+    auto c = [s](unsigned i, unsigned bit) {
+        unsigned x = 0;
+        for (unsigned m = 0; m < 16; ++m)
+            if ((m >> i & 1) == bit)
+                x ^= s >> m & 1;
+        return x;
+    };
+    auto l = [&p](unsigned i, unsigned bit) {
+        unsigned x = 0;
+        for (unsigned k = 0; k < 256; ++k)
+            if ((k >> i & 1) == bit)
+                x ^= p[k];
+        return x;
+    };
+    unsigned e0 = 0, e1 = 0, e2 = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+        e0 |= c(i, 0) << i | l(i, 0) << (4 + i);
+        e1 |= c(i, 1) << i | l(i, 1) << (4 + i);
+        e2 |= l(4 + i, 0) << i | l(4 + i, 1) << (4 + i);
+    }
+    return {static_cast<uint8_t>(e0), static_cast<uint8_t>(e1), static_cast<uint8_t>(e2)};
+}

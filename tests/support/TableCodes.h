@@ -38,3 +38,7 @@ Bytes StravenProtectionReference(const uint8_t* sector);
 uint16_t IceraCodeReference(const uint8_t* data, std::size_t n);
 // The ICERA header checksum of n bytes.
 uint32_t IceraChecksumReference(const uint8_t* data, std::size_t n);
+
+// The Pentacor 3-byte code of 512 bytes read as 256 words, low byte first
+// (type 1) or high byte first (type 2).
+Code3 Hamming3Reference(const uint8_t* sector, unsigned type);
