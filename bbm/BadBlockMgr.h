@@ -183,6 +183,10 @@ public:
     uint32_t UserDataSizeCheck(uint32_t max_bytes);
     // Reads a mandatory feature; a missing one is error 553 at the caller's line and file.
     bool SFValueGetPrivate(const char* name, uint32_t* value, uint16_t line, const char* file);
+    // The same, with the error reported at `where`: code shared by several
+    // schemes calls it so that the error names the reporting scheme's file.
+    bool SFValueGetPrivate(const char* name, uint32_t* value,
+                           std::source_location where = std::source_location::current());
     // DUT number 1 to 4 to the socket number shown to the user, and back.
     static uint32_t SocketNumChange(uint32_t n) { return 5 - n; }
 
@@ -303,6 +307,8 @@ protected:
     // error 40 when the window does not hold the whole page.
     unsigned char* WindowPage(uint32_t block, uint32_t page, const ImagePageInfo& info,
                               std::source_location where = std::source_location::current()) const;
+    // The same without the error: null when the window does not hold the page.
+    unsigned char* PageInWindow(uint32_t block, uint32_t page, const ImagePageInfo& info) const;
     // Image bytes outside the window, copied by the host into the scheme's
     // own buffer (bbm/ImageBytes.cpp): `length` bytes from image offset
     // `offset`; error 552 "ImageBufGet Failed" when the host gives fewer.
