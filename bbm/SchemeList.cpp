@@ -26,6 +26,12 @@
 #include "bbm/skip/BBMgr_Skip_PrivateArea.h"
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/table/BBMgr_ADI_XSR.h"
+#include "bbm/table/BBMgr_GBBM22_Corvell.h"
+#include "bbm/table/BBMgr_GBBM22_SMDImageFormat.h"
+#include "bbm/table/BBMgr_GBBM2.h"
+#include "bbm/table/BBMgr_GBBM2_PIA_RFS121.h"
+#include "bbm/table/BBMgr_GBBM2_UPCB.h"
 
 void RegisterBBSchemes()
 {
@@ -37,6 +43,8 @@ void RegisterBBSchemes()
         &BBMgr_MODE4::QueryBBScheme,
         &BBMgr_MODE5::QueryBBScheme,
         &BBMgrFS::QueryBBScheme,
+        &BBMgr_GBBM2::QueryBBScheme,
+        &BBMgr_GBBM2_UPCB::QueryBBScheme,
         &BBMgr_Skip_Quillon::QueryBBScheme,
         &BBMgr_Skip_BBMark::QueryBBScheme,
         &BBMgr_1000_Logical_Block_Skip::QueryBBScheme,
@@ -45,7 +53,9 @@ void RegisterBBSchemes()
         &BBMgr_Skip_DPS::QueryBBScheme,
         &BBMgr_Skip_RGB::QueryBBScheme,
         &BBMgr_Skip_MLC::QueryBBScheme,
+        &BBMgr_GBBM22_SMDImageFormat::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
+        &BBMgr_GBBM22_Corvell::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
         &BBMgr_Skip_MLC2::QueryBBScheme,
         &BBMgr_Skip_MLC4::QueryBBScheme,
@@ -53,10 +63,12 @@ void RegisterBBSchemes()
         &BBMgr_ReadBack::QueryBBScheme,
         &BBMgr_Delcastre_Nav_Skip::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_GBBM2_PIA_RFS121::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
+        &BBMgr_ADI_XSR::QueryBBScheme,
     };
     // Registration happens once per module load, as static initialisers do.
     static bool registered = false;
