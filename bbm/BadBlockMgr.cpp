@@ -395,12 +395,23 @@ void BadBlockMgr::BBTable_Flexmemcpy(unsigned char* dst, unsigned char* src, uin
         width = static_cast<unsigned char>(m_data_width);
     if (words == 0)
         words = m_page_size + m_spare_sz;
+    // The source holds one native 16-bit unit per bus word read, as the
+    // table scan stores it: on an 8-bit bus the byte read is the unit's low
+    // half; on a 16-bit bus the unit is the bus word, high byte first.
+    auto unit = [src](uint32_t k) {
+        uint16_t w;
+        std::memcpy(&w, src + 2 * k, sizeof w);
+        return w;
+    };
     if (width == 16) {
-        std::memcpy(dst, src, words * 2);
+        for (uint32_t k = 0; k < words; ++k) {
+            const uint16_t w = unit(k);
+            dst[2 * k] = static_cast<unsigned char>(w >> 8);
+            dst[2 * k + 1] = static_cast<unsigned char>(w & 0xFF);
+        }
     } else if (width == 8) {
-        // One 16-bit unit per byte read: the byte is the unit's low-order one.
         for (uint32_t k = 0; k < words; ++k)
-            dst[k] = src[2 * k + 1];
+            dst[k] = static_cast<unsigned char>(unit(k) & 0xFF);
     } else {
         ReportError(553, "BBTable_Flexmemcpy Error\n");
     }

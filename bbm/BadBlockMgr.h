@@ -359,6 +359,8 @@ protected:
 private:
     // The per-socket page set takes its pages and reports through its scheme.
     friend class SocketPages;
+    // The reserve pool reads and fills its scheme's lists.
+    friend class ReservePool;
 
     void HostBufRelease(void* buffer);
     static void ReportTo(FlashProgAPI* api, uint32_t code, const char* text, const std::source_location& where);

@@ -158,3 +158,31 @@ void EccGen_IMI6B(const uint16_t* words, unsigned char* spare)
     stream_split(words, odd, even);
     yaffs_ECCCalculate(odd, even, spare);
 }
+
+void ECC_Monahans_6BYTE(const unsigned char* sector, unsigned char* ecc, uint32_t type)
+{
+    unsigned char streams[2][256]; // even bits, odd bits
+    for (unsigned k = 0; k < 256; ++k) {
+        const unsigned first = sector[2 * k];
+        const unsigned second = sector[2 * k + 1];
+        const unsigned word = type == 2 ? first << 8 | second : second << 8 | first;
+        unsigned even = 0;
+        unsigned odd = 0;
+        for (unsigned m = 0; m < 8; ++m) {
+            even |= (word >> (2 * m) & 1) << m;
+            odd |= (word >> (2 * m + 1) & 1) << m;
+        }
+        streams[0][k] = static_cast<unsigned char>(even);
+        streams[1][k] = static_cast<unsigned char>(odd);
+    }
+    uint64_t value = 0;
+    for (unsigned s = 0; s < 2; ++s) {
+        // Address bits 0 to 2 are the bit positions, 3 to 10 the word index.
+        const HammingParities parities = ParitiesOfBytes(streams[s], 256);
+        const uint32_t terms = parities.ClearBits(0, 11) | parities.SetBits(0, 11) << 11;
+        for (unsigned t = 0; t < 22; ++t)
+            value |= uint64_t{terms >> t & 1} << (2 * t + s);
+    }
+    for (unsigned i = 0; i < 6; ++i)
+        ecc[i] = static_cast<unsigned char>(value >> (8 * i));
+}

@@ -66,3 +66,12 @@ void yaffs_ECCCalculate(const unsigned char* a, const unsigned char* b, unsigned
 // stream_split of 256 words, then the YAFFS codes of the odd and the even
 // stream into spare.
 void EccGen_IMI6B(const uint16_t* words, unsigned char* spare);
+
+// The 6-byte code of a 512-byte sector seen as 256 16-bit words W[k], built
+// low byte first (type 1, an 8-bit part) or high byte first (type 2, a
+// 16-bit part): for the stream of the words' even bits and that of their odd
+// bits, 22 terms each (the clear parities of bit positions 1, 2, 4 and of
+// word index bits 0 to 7, then the set ones), term t of the even stream in
+// bit 2t and of the odd stream in bit 2t + 1 of a 48-bit value stored least
+// significant byte first; not inverted.
+void ECC_Monahans_6BYTE(const unsigned char* sector, unsigned char* ecc, uint32_t type);

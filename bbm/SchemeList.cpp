@@ -2,6 +2,24 @@
 
 #include "bbm/BBMgr_None.h"
 #include "bbm/BadBlockMgr.h"
+#include "bbm/partition/BBMgr_GenericMPF.h"
+#include "bbm/partition/BBMgr_HalvardSkipType.h"
+#include "bbm/partition/BBMgr_InfinionMPF.h"
+#include "bbm/partition/BBMgr_KV310_Broadcom.h"
+#include "bbm/partition/BBMgr_Marvell.h"
+#include "bbm/partition/BBMgr_NFC_ECC_Multiple_Partition.h"
+#include "bbm/partition/BBMgr_OlbrechtMPF.h"
+#include "bbm/partition/BBMgr_QMPwithSpecialBBM.h"
+#include "bbm/partition/BBMgr_Qualcomm.h"
+#include "bbm/partition/BBMgr_Qualcomm6280EFS.h"
+#include "bbm/partition/BBMgr_QualcommEFS.h"
+#include "bbm/partition/BBMgr_QualcommMPF.h"
+#include "bbm/partition/BBMgr_QualcommMPF_21.h"
+#include "bbm/partition/BBMgr_QualcommSkipEFS.h"
+#include "bbm/partition/BBMgr_SkipMPF_MLC.h"
+#include "bbm/partition/BBMgr_Skip_MPF_OMAP.h"
+#include "bbm/partition/BBMgr_UM_R210_04.h"
+#include "bbm/partition/BBMgr_X-Loader_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip_2.h"
 #include "bbm/skip/BBMgr_Block0Only.h"
@@ -49,26 +67,44 @@ void RegisterBBSchemes()
         &BBMgr_Skip_BBMark::QueryBBScheme,
         &BBMgr_1000_Logical_Block_Skip::QueryBBScheme,
         &BBMgr_2_1000_LogBlock_Skip::QueryBBScheme,
+        &BBMgr_Qualcomm::QueryBBScheme,
+        &BBMgr_QualcommMPF::QueryBBScheme,
+        &BBMgr_QualcommEFS::QueryBBScheme,
         &BBMgr_Skip_Ketterby::QueryBBScheme,
         &BBMgr_Skip_DPS::QueryBBScheme,
         &BBMgr_Skip_RGB::QueryBBScheme,
+        &BBMgr_GenericMPF::QueryBBScheme,
+        &BBMgr_XLoader_Skip::QueryBBScheme,
+        &BBMgr_QualcommMPF_21::QueryBBScheme,
         &BBMgr_Skip_MLC::QueryBBScheme,
         &BBMgr_GBBM22_SMDImageFormat::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
         &BBMgr_GBBM22_Corvell::QueryBBScheme,
+        &BBMgr_Marvell::QueryBBScheme,
+        &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
+        &BBMgr_Qualcomm6280EFS::QueryBBScheme,
         &BBMgr_Skip_MLC2::QueryBBScheme,
         &BBMgr_Skip_MLC4::QueryBBScheme,
         &BBMgr_Skip_MLC5::QueryBBScheme,
         &BBMgr_ReadBack::QueryBBScheme,
         &BBMgr_Delcastre_Nav_Skip::QueryBBScheme,
+        &BBMgr_QualcommSkipEFS::QueryBBScheme,
+        &BBMgr_InfinionMPF::QueryBBScheme,
+        &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
         &BBMgr_GBBM2_PIA_RFS121::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
+        &BBMgr_KV310_Broadcom::QueryBBScheme,
+        &BBMgr_OlbrechtMPF::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
+        &BBMgr_HalvardSkipType::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
         &BBMgr_ADI_XSR::QueryBBScheme,
+        &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
+        &BBMgr_QMP_spBBM::QueryBBScheme,
+        &BBMgr_UM_R210_04::QueryBBScheme,
     };
     // Registration happens once per module load, as static initialisers do.
     static bool registered = false;

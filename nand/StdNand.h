@@ -132,7 +132,9 @@ public:
     void GenerateDevAddr(const uint32_t* dieBlocks, uint32_t page, uint32_t* addr);
     uint32_t PageVerifyGang(uint32_t block, uint32_t page, uint8_t* data, uint32_t words);
     uint32_t PageVerifySet(uint32_t block, uint32_t page, uint8_t** data, uint32_t words);
-    uint16_t ProcessVerifyBitFail(uint32_t block, uint32_t page, uint16_t result);
+    // With `saturated` given, sockets whose count saturated while 15 or more
+    // errors are allowed leave the answer and are named there instead.
+    uint16_t ProcessVerifyBitFail(uint32_t block, uint32_t page, uint16_t result, uint8_t* saturated = nullptr);
     void GetDutsValue(uint16_t* values);
     uint32_t EraseFullDevice();
     uint32_t EraseUsingBBM();
@@ -173,6 +175,9 @@ private:
     void AnnounceSettings();
     void AllocatePreProgBuffer();
     void ReadSafetyIdCheck();
+    // True, after reporting error 553, when no Initialize has completed
+    // since the last one began: the operation must touch nothing.
+    bool NotInitialized();
 
     // Record fields and derived values.
     uint32_t FlagsA() const;
@@ -260,14 +265,16 @@ private:
     uint32_t ProgramPageByRegisters(const PageData& p, uint32_t block, const uint32_t* dieBlocks, uint32_t page);
     void ProgStatusCompareSet();
     uint8_t ProgStatusPoll();
-    uint32_t ProgFailReport(uint8_t mask, uint32_t block, uint32_t page, uint32_t address);
+    uint32_t ProgFailReport(uint8_t mask, uint32_t block, uint32_t page, bool pageNamed);
     uint32_t RegisterStatusResult(uint32_t block, uint32_t page);
 
     uint32_t VerifyBlockLimit();
     uint32_t VerifyBlocks(ImagePageInfo& info, uint32_t end, bool sequencer);
     uint32_t VerifyWords(uint32_t block, uint32_t words);
     uint32_t PageVerify(const PageData& p, uint32_t block, uint32_t page);
-    bool SequencerVerifyCollect(uint32_t block, uint32_t page);
+    uint8_t GangCompare(const uint8_t* data, uint32_t words, uint32_t* found);
+    bool SequencerVerifyCollect(uint32_t block, const uint32_t* dieBlocks, uint32_t page, const PageData& p);
+    bool SaturatedRecount(uint32_t block, const uint32_t* dieBlocks, uint32_t page, const PageData& p, uint8_t duts);
 
     uint32_t BlankCheckBlocks(DirectedCheck& directed, uint32_t pages, bool sequencer);
     void InitialBadBlocksWrite(uint8_t* buffer, uint32_t pages, bool eraseFirst);
@@ -368,4 +375,6 @@ private:
     int m_MarkPages;
     // The highest block whose free pages were analysed (CheckBlockFreePages).
     uint32_t m_LastAnalysedBlock;
+    // The last Initialize ran to its end.
+    bool m_bInitializeDone;
 };

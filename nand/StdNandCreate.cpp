@@ -246,6 +246,7 @@ void StdNand::CtorInit()
     m_CompareMask = 0;
     m_MarkPages = 0;
     m_LastAnalysedBlock = 0;
+    m_bInitializeDone = false;
 }
 
 // On the one adapter whose SE line is wired to A9, another SE line cannot work.

@@ -63,6 +63,8 @@ private:
 
 uint32_t StdNand::BlankCheck()
 {
+    if (NotInitialized())
+        return 3;
     SwitchToDie(0, nullptr);
     uint32_t result = SequencerPath() ? BlankCheck_SM() : BlankCheck_Std();
     if (result == 0 && m_pOtpInfo)
@@ -149,6 +151,8 @@ uint32_t StdNand::BlankPageSequencer(uint32_t block, const uint32_t* dieBlocks, 
     uint32_t addr[5];
     GenerateDevAddr(dieBlocks, page, addr);
     m_nand_hw_p->SM_SetNandAddr(addr, false);
+    // A whole page, in bytes: the sequencer's start register counts bytes,
+    // not bus words.
     m_nand_hw_p->SM_DataCompareBuff8(m_PageWords * (m_DataWidth / 8), false, true);
     const uint8_t r = m_nand_hw_p->SM_VerData_GetResult() & 0xF;
     if (r == 0)

@@ -64,6 +64,7 @@ void StdNand::InitAPIParams(NAND_API_PARMS* parms)
 void StdNand::Initialize()
 {
     dbgprintf("*******StdNand was built at %s*******************\n", __TIME__);
+    m_bInitializeDone = false;
     AllocateTables();
     FlashAlg64::Initialize();
     CheckAleStyle();
@@ -104,6 +105,15 @@ void StdNand::Initialize()
     m_flashApi->EventLogPost("While an addressed error report, The address is formatted as:\n");
     m_flashApi->EventLogPost("BITS[31~12] == block index, BITS[11 ~ 0] == page index with in the block\n");
     ReadSafetyIdCheck();
+    m_bInitializeDone = true;
+}
+
+bool StdNand::NotInitialized()
+{
+    if (m_bInitializeDone)
+        return false;
+    Error(553, __LINE__, kSourceFile, "Algorithm not initialized");
+    return true;
 }
 
 void StdNand::AllocateTables()

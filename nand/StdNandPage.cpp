@@ -1,7 +1,6 @@
 // Single-page programming outside the program pass, the data burst to the
 // NAND port, the on-chip ECC record and the host operations that need little
 // work: erase dispatch, protect and the sector-protection answers.
-#include "include/ByteOrder.h"
 #include "include/ose.h"
 #include "nand/StdNand.h"
 #include "nand/StdNandDefs.h"
@@ -43,7 +42,8 @@ uint32_t StdNand::PageProgramDut(int dut, uint32_t block, const uint32_t* dieBlo
     return answer;
 }
 
-// On a 16-bit bus the first byte of each image word is its high byte.
+// On a 16-bit bus the bytes become bus words once, here (BusWord): the
+// driver writes each word as its value.
 void StdNand::PageProgramGang(uint8_t* data, uint32_t words)
 {
     if (m_DataWidth == 16) {
@@ -52,7 +52,7 @@ void StdNand::PageProgramGang(uint8_t* data, uint32_t words)
         for (uint32_t done = 0; done < words; done += kChunk) {
             const uint32_t n = words - done < kChunk ? words - done : kChunk;
             for (uint32_t k = 0; k < n; k++)
-                chunk[k] = ByteOrder::LoadBe16(data + 2 * (done + k));
+                chunk[k] = BusWord(data, done + k);
             m_nand_hw_p->DataWriteBuff16(chunk, n);
         }
         return;
@@ -68,12 +68,16 @@ void StdNand::SetChipECC(uint8_t state)
 
 uint32_t StdNand::Erase()
 {
+    if (NotInitialized())
+        return 10;
     SwitchToDie(0, nullptr);
     return (FlagsC() & NAND_ERASE_USING_BBM) ? EraseUsingBBM() : EraseFullDevice();
 }
 
 uint32_t StdNand::Protect()
 {
+    if (NotInitialized())
+        return 2;
     dbgprintf("StdNand::Protect()\n");
     SwitchToDie(0, nullptr);
     return 0;
@@ -81,12 +85,16 @@ uint32_t StdNand::Protect()
 
 uint32_t StdNand::VerifySecProt()
 {
+    if (NotInitialized())
+        return 11;
     SwitchToDie(0, nullptr);
     return 0;
 }
 
 uint32_t StdNand::ReadSecProt()
 {
+    if (NotInitialized())
+        return 12;
     SwitchToDie(0, nullptr);
     return 0;
 }

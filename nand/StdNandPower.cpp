@@ -29,6 +29,8 @@ bool DrivesA19(uint32_t adapter)
 
 void StdNand::PowerUp()
 {
+    if (NotInitialized())
+        return;
     dbgprintf("StdNand::PowerUp\n");
     SetUpPrePowerUp();
     if (FlagsC() & NAND_SUPPLY_ORDER_REVERSED) {
@@ -128,6 +130,8 @@ void StdNand::PostSocketList(const char* head, uint8_t dutMask)
 
 uint32_t StdNand::IDCheck()
 {
+    if (NotInitialized())
+        return false;
     dbgprintf("StdNand::IDCheck()\n");
     SwitchToDie(0, nullptr);
     bool ok = true;
@@ -187,6 +191,8 @@ bool StdNand::IDCheckLoop(int count)
 
 void StdNand::PowerDown()
 {
+    if (NotInitialized())
+        return;
     dbgprintf("StdNand::PowerDown()\n");
     SwitchToDie(0, nullptr);
     ResetDevice();

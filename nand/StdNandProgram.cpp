@@ -100,6 +100,8 @@ uint32_t StdNand::RestrictDuts(uint8_t duts)
 
 uint32_t StdNand::Program(ImagePageInfo& info)
 {
+    if (NotInitialized())
+        return 6;
     SwitchToDie(0, nullptr);
     if ((m_FirstProgPending & 1) && m_MarkBadAnswer == 0)
         WriteNewBadBlocks();
@@ -301,6 +303,8 @@ uint32_t StdNand::ProgramBlock_SM(ImagePageInfo& info, uint32_t block, uint32_t*
         uint32_t addr[5];
         GenerateDevAddr(dieBlocks, page, addr);
         m_nand_hw_p->SM_SetNandAddr(addr, bank);
+        // The page in bytes, for the block RAM and the run: the sequencer's
+        // start register counts bytes, not bus words.
         const uint32_t bytes = p.words * (m_DataWidth / 8);
         if (p.mode == BadBlockMgr::DATA_MODE_GANG)
             m_nand_hw_p->CopyData2BRAM(p.data[0], bank, bytes);
@@ -371,14 +375,18 @@ uint8_t StdNand::ProgStatusPoll()
     return mask;
 }
 
-// Reports the sockets that failed the program of `page` (address 0 for the
-// end of an operation); 6 when the host says stop.
-uint32_t StdNand::ProgFailReport(uint8_t mask, uint32_t block, uint32_t page, uint32_t address)
+// Reports the sockets that failed the program of `page` of `block`, or at
+// the end of an operation, where no page is named, under address 0; 6 when
+// the host says stop.
+uint32_t StdNand::ProgFailReport(uint8_t mask, uint32_t block, uint32_t page, bool pageNamed)
 {
     if (mask == 0)
         return 0;
-    if (address)
+    uint32_t address = 0;
+    if (pageNamed) {
         dbgprintf("Program fail, log_blk %d, page %d\n", static_cast<int>(block), static_cast<int>(page));
+        address = static_cast<uint32_t>(DeviceAddrCompute(block, page));
+    }
     return MisCompare(AlgorithmTypes::PROGRAM, mask, address, CompareValueGet()) ? 0 : 6;
 }
 
@@ -389,7 +397,7 @@ uint32_t StdNand::RegisterStatusResult(uint32_t block, uint32_t page)
         Idle(m_uSdelayBusyPoll * 10);
     Command(kCmdReadStatus);
     const uint8_t mask = ProgStatusPoll();
-    return ProgFailReport(mask, block, page, static_cast<uint32_t>(DeviceAddrCompute(block, page)));
+    return ProgFailReport(mask, block, page, true);
 }
 
 // Collects the program of `page`, the page whose status is outstanding.
@@ -399,14 +407,14 @@ uint32_t StdNand::GetProgResult(uint32_t block, uint32_t*, uint32_t page)
         return RegisterStatusResult(block, page);
     ProgStatusCompareSet();
     const uint8_t mask = m_nand_hw_p->SM_ProgData_GetResult() & 0xF;
-    return ProgFailReport(mask, block, page, static_cast<uint32_t>(DeviceAddrCompute(block, page)));
+    return ProgFailReport(mask, block, page, true);
 }
 
 uint32_t StdNand::ProgStatusCheck()
 {
     Command(kCmdReadStatus);
     ProgStatusCompareSet();
-    return ProgFailReport(ProgStatusPoll(), 0, 0, 0);
+    return ProgFailReport(ProgStatusPoll(), 0, 0, false);
 }
 
 // ---- Page selection and the sequencer's addresses -----------------------

@@ -10,6 +10,8 @@ using namespace stdnand;
 
 uint32_t StdNand::Read(ImagePageInfo& info)
 {
+    if (NotInitialized())
+        return 12;
     const uint32_t end = WindowEnd(info, m_bb_mgr_p->NumBlocksReadGet());
     dbgprintf("StdNand::Read()  blk %d to %d\n", static_cast<int>(info.firstBlock), static_cast<int>(end) - 1);
     m_bReadDone = true;

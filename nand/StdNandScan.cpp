@@ -349,6 +349,11 @@ void StdNand::ReadTableStyle()
         uint32_t dieBlocks[kDuts];
         uint32_t dieIndex[kDuts];
         BlockNumTranslate(static_cast<uint32_t>(block), nullptr, dieBlocks, dieIndex);
+        // A page in no die holds no table: it is not found.
+        if (dieIndex[0] == kNoDie) {
+            dbgprintf("BBMARK_TABLE block %d lies in no die\n", block);
+            continue;
+        }
         SwitchToDie(dieIndex[0], dieIndex);
         if (!m_bSafetyIdCheckOff && !ScanIdCheck(static_cast<uint32_t>(block)))
             break;

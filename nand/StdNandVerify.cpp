@@ -20,11 +20,15 @@ namespace {
 constexpr uint32_t kHostOpProgramVerify = 10;
 constexpr uint32_t kHostOpReadVerify = 13;
 constexpr uint32_t kNoPage = 0xFFFFFFFF;
+// The sequencer's 4-bit bit-error count stops here.
+constexpr int kSaturatedCount = 15;
 
 } // namespace
 
 uint32_t StdNand::Verify(ImagePageInfo& info)
 {
+    if (NotInitialized())
+        return 11;
     SwitchToDie(0, nullptr);
     SetChipECC(0);
     uint32_t result = SequencerPath() ? Verify_SM(info) : Verify_Std(info);
@@ -137,10 +141,11 @@ uint32_t StdNand::VerifyBlock_Std(ImagePageInfo& info, uint32_t block, uint32_t*
     return 0;
 }
 
-uint32_t StdNand::PageVerifyGang(uint32_t block, uint32_t page, uint8_t* data, uint32_t words)
+// One register compare of the page that the part outputs with `data`: the
+// DUTs that differ, or with bit errors allowed those over the allowance,
+// each with where it went over and its count in found[].
+uint8_t StdNand::GangCompare(const uint8_t* data, uint32_t words, uint32_t* found)
 {
-    CompareMaskSet(m_DataCompMask);
-    uint32_t found[kDuts] = {};
     uint16_t mask = 0;
     if (m_DataWidth == 16) {
         // The compare takes bus words; the image holds them high byte first.
@@ -165,12 +170,18 @@ uint32_t StdNand::PageVerifyGang(uint32_t block, uint32_t page, uint8_t* data, u
     } else {
         mask = m_nand_hw_p->DataCompareBuff8(data, words, static_cast<int>(m_ErrBitsAllowed), found);
     }
-    mask &= 0xF;
+    return static_cast<uint8_t>(mask & 0xF);
+}
+
+uint32_t StdNand::PageVerifyGang(uint32_t block, uint32_t page, uint8_t* data, uint32_t words)
+{
+    CompareMaskSet(m_DataCompMask);
+    uint32_t found[kDuts] = {};
+    const uint8_t mask = GangCompare(data, words, found);
     if (mask == 0)
         return 0;
     const bool goOn =
-        MisCompare(AlgorithmTypes::VERIFY, static_cast<uint8_t>(mask), static_cast<uint32_t>(DeviceAddrCompute(block, page)),
-                   CompareValueGet());
+        MisCompare(AlgorithmTypes::VERIFY, mask, static_cast<uint32_t>(DeviceAddrCompute(block, page)), CompareValueGet());
     if (m_ErrBitsAllowed) {
         for (int i = 0; i < kDuts; i++) {
             if (!(mask & (1u << i)))
@@ -227,18 +238,44 @@ uint32_t StdNand::PageVerifySet(uint32_t block, uint32_t page, uint8_t** data, u
     return 0;
 }
 
-// Collects the sequencer's compare of `page`, reporting the sockets it does
-// not forgive under that page's address; false when the host said stop.
-bool StdNand::SequencerVerifyCollect(uint32_t block, uint32_t page)
+// Collects the sequencer's compare of page p, reporting the sockets it does
+// not forgive under that page's address; sockets whose count saturated are
+// judged by a register compare of the page. False when the host said stop.
+bool StdNand::SequencerVerifyCollect(uint32_t block, const uint32_t* dieBlocks, uint32_t page, const PageData& p)
 {
     const uint16_t r = m_nand_hw_p->SM_VerData_GetResult();
     if (r == 0)
         return true;
-    const uint8_t m = ProcessVerifyBitFail(block, page, r) & 0xF;
-    if (m == 0)
-        return true;
-    dbgprintf("Verify fail, blk %d, page %d\n", static_cast<int>(block), static_cast<int>(page));
-    return MisCompare(AlgorithmTypes::VERIFY, m, static_cast<uint32_t>(DeviceAddrCompute(block, page)), CompareValueGet());
+    uint8_t saturated = 0;
+    const uint8_t m = ProcessVerifyBitFail(block, page, r, &saturated) & 0xF;
+    bool goOn = true;
+    if (m) {
+        dbgprintf("Verify fail, blk %d, page %d\n", static_cast<int>(block), static_cast<int>(page));
+        goOn = MisCompare(AlgorithmTypes::VERIFY, m, static_cast<uint32_t>(DeviceAddrCompute(block, page)),
+                          CompareValueGet());
+    }
+    if (saturated && goOn)
+        goOn = SaturatedRecount(block, dieBlocks, page, p, saturated);
+    return goOn;
+}
+
+// The sequencer counts at most 15 bit errors per socket. With 15 or more
+// allowed, a socket at that count is counted again by register compares on
+// its own, as the standard FPGA counts it, so both FPGA kinds judge a part
+// alike. False when the host said stop.
+bool StdNand::SaturatedRecount(uint32_t block, const uint32_t* dieBlocks, uint32_t page, const PageData& p,
+                               uint8_t duts)
+{
+    m_nand_hw_p->SM_ResetSwitchMask();
+    bool goOn = true;
+    if (const uint32_t restore = RestrictDuts(duts)) {
+        goOn = PageReadSetUp(block, dieBlocks, page, true) == 0 &&
+               PageVerifyGang(block, page, p.data[0], VerifyWords(block, p.words)) == 0;
+        SetDutsState(restore);
+    }
+    CompareMaskSet(m_DataCompMask);
+    m_nand_hw_p->SM_SetSwitchMask();
+    return goOn;
 }
 
 uint32_t StdNand::VerifyBlock_SM(ImagePageInfo& info, uint32_t block, uint32_t* dieBlocks)
@@ -246,6 +283,7 @@ uint32_t StdNand::VerifyBlock_SM(ImagePageInfo& info, uint32_t block, uint32_t* 
     const uint32_t pages = m_PagesPerBlock / m_VerifyStride;
     bool bank = false;
     uint32_t pending = kNoPage;  // the page whose compare is outstanding
+    PageData pendingData;
     uint32_t result = 0;
     for (uint32_t page = 0; page < pages && result == 0; page++) {
         const PageData p = PageDataFetch(info, block, page);
@@ -256,12 +294,14 @@ uint32_t StdNand::VerifyBlock_SM(ImagePageInfo& info, uint32_t block, uint32_t* 
         m_nand_hw_p->SM_SetNandAddr(addr, bank);
         if (p.mode == BadBlockMgr::DATA_MODE_GANG)
             m_nand_hw_p->CopyData2BRAM(p.data[0], bank, p.words * (m_DataWidth / 8));
-        if (pending != kNoPage && !SequencerVerifyCollect(block, pending))
+        if (pending != kNoPage && !SequencerVerifyCollect(block, dieBlocks, pending, pendingData))
             result = 11;
         pending = kNoPage;
         if (p.mode == BadBlockMgr::DATA_MODE_GANG) {
+            // In bytes: the sequencer's start register counts bytes, not bus words.
             m_nand_hw_p->SM_DataCompareBuff8(VerifyWords(block, p.words) * (m_DataWidth / 8), bank, true);
             pending = page;
+            pendingData = p;
         } else if (p.mode == BadBlockMgr::DATA_MODE_SET) {
             m_nand_hw_p->SM_ResetSwitchMask();
             uint32_t restore = 0;
@@ -279,20 +319,29 @@ uint32_t StdNand::VerifyBlock_SM(ImagePageInfo& info, uint32_t block, uint32_t* 
         }
         bank = !bank;
     }
-    if (pending != kNoPage && !SequencerVerifyCollect(block, pending) && result == 0)
+    if (pending != kNoPage && !SequencerVerifyCollect(block, dieBlocks, pending, pendingData) && result == 0)
         result = 11;
     return result;
 }
 
-uint16_t StdNand::ProcessVerifyBitFail(uint32_t block, uint32_t page, uint16_t result)
+uint16_t StdNand::ProcessVerifyBitFail(uint32_t block, uint32_t page, uint16_t result, uint8_t* saturated)
 {
     if (m_ErrBitsAllowed == 0)
         return result;
     const uint32_t counts = m_nand_hw_p->SM_BitErrorsGet();
     for (int i = 0; i < kDuts; i++) {
-        if (!(result & (1u << i)) || (result & (1u << (i + 4))))
+        if (!(result & (1u << i)))
             continue;
         const int count = static_cast<int>((counts >> (4 * i)) & 0xF);
+        if (saturated && count == kSaturatedCount && m_ErrBitsAllowed >= kSaturatedCount) {
+            *saturated |= static_cast<uint8_t>(1u << i);
+            result &= static_cast<uint16_t>(~(1u << i));
+            dbgprintf("Verify blk %d page %d - recount DUT%d (%d bit-errors or more)\n", static_cast<int>(block),
+                      static_cast<int>(page), i + 1, count);
+            continue;
+        }
+        if (result & (1u << (i + 4)))
+            continue;
         if (static_cast<uint32_t>(count) > m_ErrBitsAllowed) {
             dbgprintf("Verify blk %d page %d - fail DUT%d (%d bit-errors)\n", static_cast<int>(block),
                       static_cast<int>(page), i + 1, count);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kFile[] = "NANDAPI.cpp";
+const char kFile[] = "platform/NANDAPI";
 
 // Control-register bit 6 drives line A6 while line-enable bit 6 is set.
 constexpr uint32_t kDataPinsBit = 0x40;
@@ -354,26 +354,23 @@ void NANDHardwareAPI::DataWriteBuff8(const uint8_t* buf, uint32_t bytes)
         b.Write16(port, buf[i]);
 }
 
-// 16-bit data words are taken from memory high byte first, as the
-// big-endian target loads them, on any build machine.
+// Each 16-bit word goes to the bus as its value; the caller has built the
+// words from its bytes in bus order.
 void NANDHardwareAPI::DataWriteBuff16(const uint16_t* buf, uint32_t words)
 {
     const uint32_t port = m_gangSktBaseAddr;
     Bus& b = bus();
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buf);
     if (WordAligned(buf, words)) {
-        for (uint32_t i = 0; i < words * 2; i += 8) {
-            const uint32_t w0 = LoadWord(bytes + i);
-            const uint32_t w1 = LoadWord(bytes + i + 4);
-            b.Write16(port, static_cast<uint16_t>(w0 >> 16));
-            b.Write16(port, static_cast<uint16_t>(w0));
-            b.Write16(port, static_cast<uint16_t>(w1 >> 16));
-            b.Write16(port, static_cast<uint16_t>(w1));
+        for (uint32_t i = 0; i < words; i += 4) {
+            b.Write16(port, buf[i]);
+            b.Write16(port, buf[i + 1]);
+            b.Write16(port, buf[i + 2]);
+            b.Write16(port, buf[i + 3]);
         }
         return;
     }
     for (uint32_t i = 0; i < words; ++i)
-        b.Write16(port, ByteOrder::LoadBe16(bytes + 2 * i));
+        b.Write16(port, buf[i]);
 }
 
 uint16_t NANDHardwareAPI::DataCompareBuff8(const uint8_t* buf, uint32_t bytes)
@@ -405,7 +402,6 @@ uint16_t NANDHardwareAPI::DataCompareBuff16(const uint16_t* buf, uint32_t words)
 {
     const uint32_t port = m_gangSktBaseAddr;
     const uint32_t value = m_cmpValueReg;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buf);
     uint16_t flags = 0;
     Bus& b = bus();
     auto compare = [&](uint16_t expected) {
@@ -413,18 +409,16 @@ uint16_t NANDHardwareAPI::DataCompareBuff16(const uint16_t* buf, uint32_t words)
         flags |= b.Read16(port);
     };
     if (WordAligned(buf, words)) {
-        for (uint32_t i = 0; i < words * 2; i += 8) {
-            const uint32_t w0 = LoadWord(bytes + i);
-            const uint32_t w1 = LoadWord(bytes + i + 4);
-            compare(static_cast<uint16_t>(w0 >> 16));
-            compare(static_cast<uint16_t>(w0));
-            compare(static_cast<uint16_t>(w1 >> 16));
-            compare(static_cast<uint16_t>(w1));
+        for (uint32_t i = 0; i < words; i += 4) {
+            compare(buf[i]);
+            compare(buf[i + 1]);
+            compare(buf[i + 2]);
+            compare(buf[i + 3]);
         }
         return flags;
     }
     for (uint32_t i = 0; i < words; ++i)
-        compare(ByteOrder::LoadBe16(bytes + 2 * i));
+        compare(buf[i]);
     return flags;
 }
 
@@ -479,10 +473,9 @@ uint16_t NANDHardwareAPI::DataCompareBuff8(const uint8_t* buf, uint32_t bytes, i
 
 uint16_t NANDHardwareAPI::DataCompareBuff16(const uint16_t* buf, uint32_t words, int limit, uint32_t* out)
 {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buf);
     BitErrorCounter counter(limit, out, 0xFFFF);
     for (uint32_t k = 0; k < words; ++k) {
-        Write16(m_cmpValueReg, ByteOrder::LoadBe16(bytes + 2 * k));
+        Write16(m_cmpValueReg, buf[k]);
         counter.Element(k, Read16(m_gangSktBaseAddr), m_cmpValueReg, m_dutDataReg);
     }
     return counter.OverLimit();

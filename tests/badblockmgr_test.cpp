@@ -688,25 +688,31 @@ TEST_F(SchemeBase, SwapEndianRefusesBadArguments)
     }
 }
 
-TEST_F(SchemeBase, FlexmemcpyTakesTheLowByteOfEachUnitOnAn8BitBus)
+// The table scan stores one native 16-bit unit per bus word: on an 8-bit
+// bus the byte read in the low half and FFh in the high half.
+TEST_F(SchemeBase, FlexmemcpyTakesTheBytesOfTheUnitsTheScanStores)
 {
     MakeInitialized();
-    unsigned char src[] = {0x00, 0xA1, 0x00, 0xB2, 0x00, 0xC3};
+    const uint16_t narrow[3] = {0xFFA1, 0xFF00, 0xFFC3};
     unsigned char dst[4] = {0xEE, 0xEE, 0xEE, 0xEE};
-    scheme->BBTable_Flexmemcpy(dst, src, 3, 8);
-    EXPECT_THAT(dst, ElementsAre(0xA1, 0xB2, 0xC3, 0xEE));
+    scheme->BBTable_Flexmemcpy(dst, reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(narrow)), 3, 8);
+    EXPECT_THAT(dst, ElementsAre(0xA1, 0x00, 0xC3, 0xEE));
 
-    unsigned char wide[6] = {};
-    scheme->BBTable_Flexmemcpy(wide, src, 3, 16);
-    EXPECT_THAT(wide, ElementsAre(0x00, 0xA1, 0x00, 0xB2, 0x00, 0xC3));
+    // On a 16-bit bus each unit is a bus word: its high byte, then its low.
+    const uint16_t wide[3] = {0x00A1, 0x1234, 0xFF00};
+    unsigned char bytes[7] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    scheme->BBTable_Flexmemcpy(bytes, reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(wide)), 3, 16);
+    EXPECT_THAT(bytes, ElementsAre(0x00, 0xA1, 0x12, 0x34, 0xFF, 0x00, 0xEE));
 
-    std::vector<unsigned char> page(40, 0x11), out(21, 0xEE);
-    page[39] = 0x77;
-    scheme->BBTable_Flexmemcpy(out.data(), page.data(), 0, 0);
+    std::vector<uint16_t> page(20, 0xFF11);
+    page[19] = 0xFF77;
+    std::vector<unsigned char> out(21, 0xEE);
+    scheme->BBTable_Flexmemcpy(out.data(), reinterpret_cast<unsigned char*>(page.data()), 0, 0);
+    EXPECT_EQ(out[0], 0x11);
     EXPECT_EQ(out[19], 0x77) << "a full page of 20 words on the 8-bit bus";
     EXPECT_EQ(out[20], 0xEE);
 
-    const ReportedError error = ErrorFrom([&] { scheme->BBTable_Flexmemcpy(dst, src, 3, 32); });
+    const ReportedError error = ErrorFrom([&] { scheme->BBTable_Flexmemcpy(dst, bytes, 3, 32); });
     EXPECT_EQ(error.code, 553u);
     EXPECT_EQ(error.text, "BBTable_Flexmemcpy Error\n");
 }

@@ -167,6 +167,10 @@ TEST_F(NandPartTest, InjectedFailuresLeaveContentsAlone)
     EXPECT_EQ(Erase(4), 0xE1);
     EXPECT_FALSE(part.PageErased(4, 0));
     EXPECT_TRUE(part.PageErased(2, 1));
+    EXPECT_EQ(part.EraseCount(4), 1u) << "a failed erase was received all the same";
+    EXPECT_EQ(Erase(4), 0xE1);
+    EXPECT_EQ(part.EraseCount(4), 2u);
+    EXPECT_EQ(part.EraseCount(3), 0u);
 }
 
 TEST_F(NandPartTest, StuckBusyNeverBecomesReady)

@@ -344,19 +344,25 @@ protected:
     DriverRig r;
 };
 
-TEST_F(NandApi16Test, WordsGoHighByteFirstOnEveryHost)
+// A word goes to the bus as its value, its high byte first on the part,
+// whatever the byte order of the machine that holds the buffer.
+TEST_F(NandApi16Test, WordsGoToTheBusAsTheirValues)
 {
-    alignas(4) uint8_t bytes[16];
-    for (uint8_t i = 0; i < 16; ++i)
-        bytes[i] = static_cast<uint8_t>(0x10 + i);
+    alignas(4) uint16_t words[8];
+    uint8_t bytes[16];
+    for (uint8_t i = 0; i < 8; ++i) {
+        words[i] = static_cast<uint16_t>(0x1011 + 0x0202 * i);
+        bytes[2 * i] = static_cast<uint8_t>(0x10 + 2 * i);
+        bytes[2 * i + 1] = static_cast<uint8_t>(0x11 + 2 * i);
+    }
     r.Command(0x80);
     r.Address(0);
-    r.api.DataWriteBuff16(reinterpret_cast<const uint16_t*>(bytes), 8);
+    r.api.DataWriteBuff16(words, 8);  // aligned: four words per pass
     r.Command(0x10);
     r.ProgramStatus();
     r.Command(0x80);
     r.Address(1);
-    r.api.DataWriteBuff16(reinterpret_cast<const uint16_t*>(bytes + 2), 7);
+    r.api.DataWriteBuff16(words + 1, 7);  // word by word
     r.Command(0x10);
     r.ProgramStatus();
     const std::vector<uint8_t> page0 = r.programmer.Part(1).PageRead(0, 0);
@@ -365,7 +371,15 @@ TEST_F(NandApi16Test, WordsGoHighByteFirstOnEveryHost)
     EXPECT_TRUE(std::equal(bytes + 2, bytes + 16, page1.begin()));
     r.ReadSetup(0);
     r.CompareSet(0, 0);
-    EXPECT_EQ(r.api.DataCompareBuff16(reinterpret_cast<const uint16_t*>(bytes), 8), 0);
+    EXPECT_EQ(r.api.DataCompareBuff16(words, 8), 0);
+    // DUT2 returns word 3 of page 1 with two bits flipped, one in each byte.
+    r.programmer.Part(2).Faults().readFlips.push_back({0, 1, 6, 0x80});
+    r.programmer.Part(2).Faults().readFlips.push_back({0, 1, 7, 0x01});
+    r.ReadSetup(1);
+    r.CompareSet(0, 0);
+    uint32_t out[4] = {};
+    EXPECT_EQ(r.api.DataCompareBuff16(words + 1, 7, 1, out), 0x2);
+    EXPECT_EQ(out[1], 3u | (2u << 24));
 }
 
 TEST(NandApiPins, NonLegacyLinesAndTheirErrors)
@@ -392,6 +406,7 @@ TEST(NandApiPins, NonLegacyLinesAndTheirErrors)
             ASSERT_TRUE(outcome.error);
             EXPECT_EQ(outcome.error->code, 33u);
             EXPECT_EQ(outcome.error->text, c.error);
+            EXPECT_EQ(outcome.error->file, "platform/NANDAPI");
             continue;
         }
         EXPECT_FALSE(outcome.error);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/host/Host.h"
+#include "sim/ose/DebugOutput.h"
 #include "tests/support/OpsJob.h"
 
 namespace {
@@ -37,14 +38,7 @@ protected:
     // skipping its bad blocks puts them.
     ::testing::AssertionResult Placed(unsigned dut, uint32_t first, uint32_t count)
     {
-        for (uint32_t logical = first; logical < first + count; logical++) {
-            const uint32_t block = OpsJob::SkipPlace(logical, kBad[dut - 1]);
-            for (uint32_t page = 0; page < job.PagesPerBlock(); page++)
-                if (job.PartPage(dut, block, page) != job.ImagePage(logical, page))
-                    return ::testing::AssertionFailure()
-                           << "DUT" << dut << " logical " << logical << " page " << page << " not on block " << block;
-        }
-        return ::testing::AssertionSuccess();
+        return job.SkipPlaced(dut, first, count, kBad[dut - 1]);
     }
 
     std::vector<sim::MiscompareRecord> Miscompares() const { return job.rig.host.Miscompares(); }
@@ -94,6 +88,17 @@ TEST_P(Jobs, AProgramFailureFailsOnlyItsSocketAndNamesTheFailingPage)
     EXPECT_EQ(Miscompares().size(), 1u) << "the failed socket is not verified";
 }
 
+// Block 0, page 0 is named like every other page.
+TEST_P(Jobs, AProgramFailureOfTheFirstPageIsNamedInTheDebugOutput)
+{
+    StartSkip();
+    sim::DebugOutput::Clear();
+    job.rig.programmer.Part(3).Faults().programFailPages.insert({0, 0});
+    EXPECT_EQ(job.Program(0, 2).result, 0);
+    EXPECT_THAT(Miscompares(), ::testing::ElementsAre(Miscompare(AlgorithmTypes::PROGRAM, 0x4, 0u)));
+    EXPECT_NE(sim::DebugOutput::Text().find("Program fail, log_blk 0, page 0\n"), std::string::npos);
+}
+
 TEST_P(Jobs, AProgramFailureWithStopEndsTheOperation)
 {
     StartSkip();
@@ -115,7 +120,8 @@ TEST_P(Jobs, AnEraseFailureOfAGoodSocketCountsWhileAnotherSitsTheBlockOut)
         EXPECT_EQ(local.Erase().result, result);
         EXPECT_THAT(local.rig.host.Miscompares(),
                     ::testing::ElementsAre(Miscompare(AlgorithmTypes::ERASE, 0x4, 7u << 12)));
-        EXPECT_FALSE(local.rig.programmer.Part(1).PageErased(7, 0)) << "the bad block keeps its mark";
+        EXPECT_EQ(local.rig.programmer.Part(1).EraseCount(7), 0u) << "the bad block sits its erase out";
+        EXPECT_EQ(local.rig.programmer.Part(3).EraseCount(7), 1u);
     }
 }
 
@@ -129,6 +135,36 @@ TEST_P(Jobs, BitFlipsWithinTheAllowanceAreForgivenAndAboveItFailTheSocket)
     EXPECT_EQ(job.Verify(0, 8).result, 0);
     EXPECT_THAT(Miscompares(), ::testing::ElementsAre(Miscompare(AlgorithmTypes::VERIFY, 0x8, block << 12 | 1)));
     EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1}));
+}
+
+// The sequencer's count stops at 15: with 15 or 16 allowed, a page with
+// exactly the allowed flips passes and one more fails, on both FPGA kinds
+// and both bus widths.
+TEST_P(Jobs, FifteenOrSixteenAllowedBitErrorsAreJudgedAlikeOnBothPaths)
+{
+    const std::pair<NandRecords, uint32_t> cases[] = {
+        {NandRecords::LargePage8(), 15}, {NandRecords::LargePage8(), 16}, {NandRecords::LargePage16(), 16}};
+    for (const auto& [records, allowed] : cases) {
+        SCOPED_TRACE(std::to_string(records.parms.DataWidthBits()) + " bits, " + std::to_string(allowed) + " allowed");
+        OpsJob local(GetParam(), records);
+        local.Start(kSkip, {{"Error bits allowed in one page", allowed}});
+        ASSERT_EQ(local.Program(0, 2).result, 0);
+        // Page 2 of block 1: DUT1 with the allowed flips, DUT4 with one more.
+        auto flip = [&](unsigned dut, uint32_t bits) {
+            for (uint32_t byte = 300; bits > 0; byte++) {
+                const uint32_t n = bits < 8 ? bits : 8;
+                local.rig.programmer.Part(dut).Faults().readFlips.push_back(
+                    {1, 2, byte, static_cast<uint8_t>((1u << n) - 1)});
+                bits -= n;
+            }
+        };
+        flip(1, allowed);
+        flip(4, allowed + 1);
+        EXPECT_EQ(local.Verify(0, 2).result, 0);
+        EXPECT_THAT(local.rig.host.Miscompares(),
+                    ::testing::ElementsAre(Miscompare(AlgorithmTypes::VERIFY, 0x8, 1u << 12 | 2)));
+        EXPECT_EQ(local.FailedSockets(), (std::set<uint32_t>{1}));
+    }
 }
 
 TEST_P(Jobs, AStuckBusyPartFailsOnlyItsSocket)
@@ -177,14 +213,19 @@ TEST_P(Jobs, BlankCheckFindsAProgrammedPage)
     EXPECT_EQ(job.BlankCheck().result, 0) << "the failed socket is not checked again";
 }
 
-TEST_P(Jobs, EraseLeavesEveryGoodBlockErasedAndTheBadBlocksMarked)
+TEST_P(Jobs, EraseErasesEveryGoodBlockOnceAndNoBadBlock)
 {
     StartSkip();
     ASSERT_EQ(job.Program(0, 8).result, 0);
     EXPECT_EQ(job.Erase().result, 0);
     for (unsigned dut = 1; dut <= 4; dut++)
-        for (uint32_t b = 0; b < 64; b++)
-            EXPECT_EQ(job.rig.programmer.Part(dut).PageErased(b, 0), !kBad[dut - 1].count(b)) << dut << " " << b;
+        for (uint32_t b = 0; b < 64; b++) {
+            const bool bad = kBad[dut - 1].count(b) != 0;
+            EXPECT_EQ(job.rig.programmer.Part(dut).EraseCount(b), bad ? 0u : 1u) << dut << " " << b;
+            if (!bad) {
+                EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(b, 0)) << dut << " " << b;
+            }
+        }
     EXPECT_EQ(job.BlankCheck().result, 0);
     EXPECT_TRUE(Miscompares().empty());
 }
@@ -255,10 +296,13 @@ TEST_P(Jobs, EraseByTheSchemeTouchesOnlyTheMappedBlocks)
             mapped.rig.programmer.Part(dut).PageLoad(b, 1, page.data());
     EXPECT_EQ(mapped.Erase().result, 0);
     for (unsigned dut = 1; dut <= 4; dut++) {
-        EXPECT_TRUE(mapped.rig.programmer.Part(dut).PageErased(OpsJob::SkipPlace(59, kBad[dut - 1]), 1)) << dut;
-        EXPECT_FALSE(mapped.rig.programmer.Part(dut).PageErased(63, 1)) << dut;
-        for (uint32_t b : kBad[dut - 1])
-            EXPECT_FALSE(mapped.rig.programmer.Part(dut).PageErased(b, 0)) << "bad block " << b << " keeps its mark";
+        const sim::NandPart& part = mapped.rig.programmer.Part(dut);
+        EXPECT_TRUE(part.PageErased(OpsJob::SkipPlace(59, kBad[dut - 1]), 1)) << dut;
+        EXPECT_FALSE(part.PageErased(63, 1)) << dut;
+        for (uint32_t b = 0; b < 64; b++) {
+            const bool mappedBlock = !kBad[dut - 1].count(b) && b <= OpsJob::SkipPlace(59, kBad[dut - 1]);
+            EXPECT_EQ(part.EraseCount(b), mappedBlock ? 1u : 0u) << dut << " " << b;
+        }
     }
 }
 
@@ -291,6 +335,36 @@ TEST_P(Jobs, AllErasedPagesAreSkippedWhenAskedFor)
         EXPECT_EQ(local.Verify(0, 8).result, 0);
         EXPECT_TRUE(local.rig.host.Miscompares().empty());
     }
+}
+
+// With the record's block select offset the host is asked about logical
+// block L as block L + offset, by program, verify and blank check alike on
+// both paths.
+TEST_P(Jobs, TheHostIsAskedAboutEachBlockWithTheBlockSelectOffset)
+{
+    constexpr uint32_t kOffset = 16;
+    NandRecords records = NandRecords::LargePage8();
+    records.params.BlockSelectOffset = kOffset;
+    {
+        OpsJob offset(GetParam(), records);
+        offset.Start(kSkip);
+        offset.rig.host.BlockFlagSet(1, 3 + kOffset, 0);
+        EXPECT_EQ(offset.Program(0, 24).result, 0);
+        for (uint32_t logical = 0; logical < 24; logical++)
+            EXPECT_EQ(offset.rig.programmer.Part(1).PageErased(logical, 0), logical == 3) << logical;
+        EXPECT_EQ(offset.Verify(0, 24).result, 0);
+        EXPECT_TRUE(offset.rig.host.Miscompares().empty()) << "logical block 3 is not verified";
+    }
+    OpsJob blank(GetParam(), records);
+    blank.Start(kSkip);
+    const std::vector<uint8_t> page = blank.ImagePage(0, 0);
+    blank.rig.programmer.Part(2).PageLoad(3, 0, page.data());
+    blank.rig.programmer.Part(2).PageLoad(5, 0, page.data());
+    blank.rig.host.BlockFlagSet(1, 3 + kOffset, 0);
+    blank.rig.host.BlockFlagSet(1, 5, 0);
+    EXPECT_EQ(blank.BlankCheck().result, 0);
+    ASSERT_EQ(blank.rig.host.Miscompares().size(), 1u);
+    EXPECT_EQ(blank.rig.host.Miscompares()[0].address >> 12, 5u) << "block 5 is selected as block 21";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, Jobs, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),

@@ -113,6 +113,19 @@ TEST_F(ReadBackScheme, ChosenChipBlocksLandInPlaceOrMovedToImageBlockZero)
     }
 }
 
+// Without "BBM RB: Total Read Blocks" the count keeps its default whatever
+// the start block; the summary shows that range, and a read walks the part
+// of it that the image and the device share.
+TEST_F(ReadBackScheme, AStartBlockWithoutACountKeepsTheDefaultCount)
+{
+    Make({{"BBM RB: Read Chip Blocks From", 10}});
+    EXPECT_EQ(ReadBlocks(), Range(10, 22));
+    EXPECT_THAT(host.event_log, Contains("Only blocks #10th ~ #41th of the chip will be read and other location of the "
+                                         "image file is meaningless\n"));
+    EXPECT_THAT(host.event_log,
+                Contains("#10th ~ #41th blocks of the chip will located at the same location of the image file.\n"));
+}
+
 TEST_F(ReadBackScheme, MovedBlocksNeverReachPastTheDeviceEnd)
 {
     // Without a count the moved range would end 40 blocks past the device.

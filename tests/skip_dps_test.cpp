@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bbm/skip/BBMgr_Skip_DPS.h"
+#include "tests/support/DpsSectorCode.h"
 #include "tests/support/SchemeHarness.h"
 
 namespace {
@@ -17,24 +18,6 @@ Geometry DpsPart()
     g.imageBlocks = 1000;
     g.pagesPerBlock = 2;
     return g;
-}
-
-// The sector code from its definition: P0(j) and P1(j) over the bits whose
-// address (8 x byte + bit) has bit j clear or set, at bits 2j and 2j + 1 of
-// V; the spare bytes 6, 7, 8 hold bits 8-15, 16-23 and 0-7 of ~V.
-std::array<uint8_t, 3> SectorEcc(const uint8_t* data)
-{
-    uint32_t v = 0;
-    for (uint32_t j = 0; j < 12; ++j) {
-        uint32_t p0 = 0, p1 = 0;
-        for (uint32_t a = 0; a < 4096; ++a) {
-            const uint32_t bit = (data[a / 8] >> (a % 8)) & 1;
-            ((a >> j) & 1 ? p1 : p0) ^= bit;
-        }
-        v |= (p0 << (2 * j)) | (p1 << (2 * j + 1));
-    }
-    const uint32_t w = ~v;
-    return {static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w)};
 }
 
 uint32_t Ecc(const std::vector<uint8_t>& sector)
@@ -58,7 +41,7 @@ TEST(DpsEcc, MatchesTheSectorCodeOfItsDefinition)
         for (auto [at, value] : c.bytes)
             sector[at] = value;
         EXPECT_EQ(Ecc(sector), c.expected);
-        const auto bytes = SectorEcc(sector.data());
+        const auto bytes = DpsSectorCode(sector.data());
         EXPECT_EQ(Ecc(sector), bytes[0] | (bytes[1] << 8) | (bytes[2] << 16));
     }
     EXPECT_EQ(Ecc(std::vector<uint8_t>(512, 0xFF)), 0xFFFFFFu);
@@ -92,9 +75,7 @@ protected:
     // The k-th good block counted down from the top, k = 0 for the highest.
     uint32_t GoodFromTop(const std::vector<uint32_t>& bad, uint32_t k)
     {
-        for (uint32_t block = h.geometry.devBlocks - 1;; --block)
-            if (std::find(bad.begin(), bad.end(), block) == bad.end() && k-- == 0)
-                return block;
+        return ::GoodFromTop(bad, k + 1, h.geometry.devBlocks);
     }
 
     SchemeHarness h;
@@ -120,7 +101,7 @@ TEST_F(Dps, PlacesTheLastFourImageBlocksOnTheLastFourGoodBlocks)
         EXPECT_EQ(phys[1], 1020 + (logical - 996)) << logical;
         EXPECT_EQ(phys[2], GoodFromTop(bad3, 999 - logical)) << logical;
     }
-    // The Part's example: bad block 1022 puts the four blocks on 1019, 1020, 1021 and 1023.
+    // With bad block 1022 the four blocks of DUT1 are 1019, 1020, 1021 and 1023.
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 996)[0], 1019u);
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 998)[0], 1021u);
 }
@@ -154,7 +135,7 @@ TEST_F(Dps, PatchesTheDpsPageOfEachSocketFromItsBadBlocks)
         PutLe32(expected.data(), PageOffset(104 + 48 * i), NthGoodBlock(bad, entries[i]));
     PutLe32(expected.data(), PageOffset(104 + 48 * 15), GoodFromTop(bad, 1023 - 1020));
     for (uint32_t s = 0; s < 4; ++s) {
-        const auto ecc = SectorEcc(expected.data() + 528 * s);
+        const auto ecc = DpsSectorCode(expected.data() + 528 * s);
         std::copy(ecc.begin(), ecc.end(), expected.begin() + 528 * s + 518);
     }
     const std::vector<uint8_t> dut2(data[1], data[1] + h.PageBytes());
@@ -166,7 +147,7 @@ TEST_F(Dps, PatchesTheDpsPageOfEachSocketFromItsBadBlocks)
     std::vector<uint8_t> unchanged = original;
     PutLe32(unchanged.data(), 68, 0);
     for (uint32_t s = 0; s < 4; ++s) {
-        const auto ecc = SectorEcc(unchanged.data() + 528 * s);
+        const auto ecc = DpsSectorCode(unchanged.data() + 528 * s);
         std::copy(ecc.begin(), ecc.end(), unchanged.begin() + 528 * s + 518);
     }
     EXPECT_EQ(std::vector<uint8_t>(data[0], data[0] + h.PageBytes()), unchanged);

@@ -3,13 +3,15 @@
 // and by the sequencer path: what each socket's part holds afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "bbm/skip/BBMgr_Skip_DPS.h"
 #include "include/ByteOrder.h"
+#include "tests/support/DpsSectorCode.h"
 #include "tests/support/SchemeHarness.h"
 #include "tests/support/SkipJob.h"
 
@@ -123,14 +125,10 @@ TEST_P(SkipJobs, DpsBlocksLandOnTheLastGoodBlocksWithTheirPageZeroPatched)
             EXPECT_EQ(ByteOrder::LoadLe32(&page[52]), OpsJob::SkipPlace(dpsValue, bad));
             EXPECT_EQ(ByteOrder::LoadLe32(&page[68]), bad.size());
             EXPECT_EQ(ByteOrder::LoadLe32(&page[104 + 48]), OpsJob::SkipPlace(12, bad));
+            // Each sector's code, worked out from the code's definition.
             for (uint32_t s = 0; s < 4; ++s) {
-                uint16_t words[256];
-                for (int i = 0; i < 256; ++i)
-                    words[i] = ByteOrder::LoadLe16(&page[528 * s + 2 * i]);
-                const uint32_t ecc = BBMgr_Skip_DPS::make_ecc_256word(words);
-                EXPECT_EQ(page[528 * s + 518] | (page[528 * s + 519] << 8) | (page[528 * s + 520] << 16),
-                          static_cast<int>(ecc))
-                    << "sector " << s;
+                const std::array<uint8_t, 3> code = DpsSectorCode(&page[528 * s]);
+                EXPECT_TRUE(std::equal(code.begin(), code.end(), page.begin() + 528 * s + 518)) << "sector " << s;
             }
             for (uint32_t p = 1; p < job.PagesPerBlock(); ++p)
                 EXPECT_EQ(job.PartPage(dut, block, p), job.ImagePage(logical, p));

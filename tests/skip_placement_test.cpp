@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "bbm/partition/BBMgr_Qualcomm.h"
 #include "bbm/skip/BBMgr_Block0Only.h"
 #include "bbm/skip/BBMgr_Delcastre_Nav_Skip.h"
 #include "bbm/skip/BBMgr_EMP_ROVI2V.h"
@@ -106,6 +107,8 @@ TEST_P(SkipLikePlacement, DestructorWritesItsClassLineThenTheBaseLineAndGivesBac
 INSTANTIATE_TEST_SUITE_P(
     Schemes, SkipLikePlacement,
     ::testing::Values(SkipLike{"Skip", &BBMgr_Skip::Construct, "BBMgr_Skip.cpp", "BBMgr_Skip: dtor\n"},
+                      SkipLike{"Qualcomm", &BBMgr_Qualcomm::Construct, "BBMgr_Qualcomm.cpp",
+                               "BBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
                       SkipLike{"Marrowin", &BBMgr_Marrowin_Nav_Skip::Construct, "BBMgr_Marrowin_Nav_Skip.cpp",
                                "BBMgr_Marrowin_Nav_Skip: dtor\n"},
                       SkipLike{"Delcastre", &BBMgr_Delcastre_Nav_Skip::Construct, "BBMgr_Delcastre_Nav_Skip.cpp",

@@ -137,6 +137,18 @@ TEST(Quillon, FailsASocketForEachEarlyBadBlockBeyondTwo)
     }
 }
 
+// A host that answers a failed socket with "stop" ends the power-up.
+TEST(Quillon, TheHostsStopAnswerEndsThePowerUp)
+{
+    for (const auto policy : {sim::Host::MiscomparePolicy::AlwaysGoOn, sim::Host::MiscomparePolicy::AlwaysStop}) {
+        SchemeHarness h;
+        h.host.MiscomparePolicySet(policy);
+        SchemePtr scheme = h.Make(&BBMgr_Skip_Quillon::Construct);
+        EXPECT_EQ(h.PowerUp(*scheme, {{1, 0x2}, {2, 0x2}, {3, 0x2}}), policy == sim::Host::MiscomparePolicy::AlwaysStop);
+        EXPECT_EQ(h.Miscompares(), std::vector<MiscompareCall>(1, {AlgorithmTypes::READ, 0x2, 0, 1}));
+    }
+}
+
 TEST(Quillon, RefusesALimitThatTheTablePageCannotHold)
 {
     Geometry g;

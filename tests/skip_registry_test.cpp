@@ -1,10 +1,28 @@
-// The skip schemes in the registry: each ID builds its own class.
+// The skip and partition schemes in the registry: each ID builds its own class.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <typeinfo>
 
 #include "bbm/SchemeList.h"
+#include "bbm/partition/BBMgr_GenericMPF.h"
+#include "bbm/partition/BBMgr_HalvardSkipType.h"
+#include "bbm/partition/BBMgr_InfinionMPF.h"
+#include "bbm/partition/BBMgr_KV310_Broadcom.h"
+#include "bbm/partition/BBMgr_Marvell.h"
+#include "bbm/partition/BBMgr_NFC_ECC_Multiple_Partition.h"
+#include "bbm/partition/BBMgr_OlbrechtMPF.h"
+#include "bbm/partition/BBMgr_QMPwithSpecialBBM.h"
+#include "bbm/partition/BBMgr_Qualcomm.h"
+#include "bbm/partition/BBMgr_Qualcomm6280EFS.h"
+#include "bbm/partition/BBMgr_QualcommEFS.h"
+#include "bbm/partition/BBMgr_QualcommMPF.h"
+#include "bbm/partition/BBMgr_QualcommMPF_21.h"
+#include "bbm/partition/BBMgr_QualcommSkipEFS.h"
+#include "bbm/partition/BBMgr_SkipMPF_MLC.h"
+#include "bbm/partition/BBMgr_Skip_MPF_OMAP.h"
+#include "bbm/partition/BBMgr_UM_R210_04.h"
+#include "bbm/partition/BBMgr_X-Loader_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip_2.h"
 #include "bbm/skip/BBMgr_Block0Only.h"
@@ -87,7 +105,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{139, "Skip bad blocks MLC3", typeid(BBMgr_Skip_MLC3)},
                       Entry{146, "EMP File System for ROVI2V", typeid(BBMgr_EMP_ROVI2V)},
                       Entry{192, "Skip With Monahans ECC", typeid(BBMgr_Skip_Monahans_ECC)},
-                      Entry{209, "Block 0 Only", typeid(BBMgr_Block0OnlyType)}),
+                      Entry{209, "Block 0 Only", typeid(BBMgr_Block0OnlyType)},
+                      Entry{6, "Qualcomm MSM6100 style", typeid(BBMgr_Qualcomm)},
+                      Entry{26, "Qualcomm Multiple Partition style", typeid(BBMgr_QualcommMPF)},
+                      Entry{217, "Qualcomm Multiple Partition style", typeid(BBMgr_Skip_MPF_OMAP)},
+                      Entry{190, "Olbrecht Multiple Partition style", typeid(BBMgr_OlbrechtMPF)},
+                      Entry{219, "QMP with Special BB Mark", typeid(BBMgr_QMP_spBBM)},
+                      Entry{115, "Qualcomm Multiple Partition v2.1", typeid(BBMgr_QualcommMPF_21)},
+                      Entry{182, "Ulmaris R210 0.4", typeid(BBMgr_UM_R210_04)},
+                      Entry{9, "Qualcomm MSM6100 EFS style", typeid(BBMgr_QualcommEFS)},
+                      Entry{56, "Qualcomm MSM6280 EFS style", typeid(BBMgr_Qualcomm6280EFS)},
+                      Entry{43, "Qualcomm MSM EFS Skip", typeid(BBMgr_QualcommSkipEFS)},
+                      Entry{203, "Mixed style Multiple Partition", typeid(BBMgr_HalvardSkipType)},
+                      Entry{116, "Generic Multiple Partition", typeid(BBMgr_GenericMPF)},
+                      Entry{114, "X-Loader Skip", typeid(BBMgr_XLoader_Skip)},
+                      Entry{129, "NFC MPF", typeid(BBMgr_NFC_ECC_Multiple_Parition)},
+                      Entry{136, "Infinion Multiple Partitions style", typeid(BBMgr_InfinionMPF)},
+                      Entry{153, "Multiple Parition Skip for MLC", typeid(BBMgr_SkipMPF_MLC)},
+                      Entry{86, "BroadCom XOR Remapping", typeid(BBMgr_KV310_Broadcom)},
+                      Entry{105, "Marvell File System", typeid(BBMgr_Marvell)}),
     [](const auto& info) { return "Id" + std::to_string(info.param.id); });
 
 } // namespace

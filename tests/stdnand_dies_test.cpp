@@ -2,6 +2,7 @@
 // miscompares, on the simulated programmer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,30 @@ TEST_F(DiesTest, SafetyIdCheckComparesTheWholeByteAfterAReset)
     EXPECT_EQ(first.value, 0xDB);
     EXPECT_EQ(rig->EventLogWith("IDCheckLoop():"),
               std::vector<std::string>{"StdNand::IDCheckLoop(): failed on socket(s): 1, 2, 3, 4, "});
+}
+
+// A table page that lies in no die is not found: nothing is read for it,
+// no socket is left out, and the scheme's table lists nothing.
+TEST_F(DiesTest, ATablePageOutsideEveryDieIsNotFound)
+{
+    for (NandRecords records : {NandRecords::TwoDies(), NandRecords::LargePage8()}) {
+        SCOPED_TRACE(records.dies.size());
+        ScanScheme::Prepare();
+        ScanScheme::Setup().style = BadBlockMgr::BBMARK_TABLE;
+        ScanScheme::Setup().tableBlock = 64;
+        StdNandRig rig(records);
+        rig.host.FeatureSet("Bad block handling type", ScanScheme::kId);
+        rig.host.FeatureSet("bad block detection", 2);
+        rig.Create();
+        ASSERT_FALSE(rig.Initialize().error);
+        const sim::OperationOutcome up = rig.PowerUp();
+        ASSERT_FALSE(up.error) << up.error->text;
+        EXPECT_EQ(rig.PrimaryTable(), std::vector<uint8_t>(64, 0));
+        EXPECT_EQ(ActiveSockets(rig.host), (std::vector<uint32_t>{1, 2, 3, 4}));
+        const auto& calls = RecordingScheme::Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "BB_TableAnalyzeResult(0)"), 0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "BB_GetBadBlockInfo()"), 1);
+    }
 }
 
 // With die blocks counted from each die's start, block 40 is block 8 of die

@@ -2,6 +2,9 @@
 // from the job's special features, and the settings refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,85 @@ TEST_F(InitTest, IdentitySchemeAllowsErasingBadBlocks)
                   "Erase Bad Blocks will be allowed in EraseFullDevice as None BBM selected.\n"),
               std::string::npos);
     EXPECT_EQ(rig.EventLogWith("Bad blocking scheme = None").size(), 1u);
+}
+
+// After an Initialize that failed, or none at all, every operation reports
+// error 553 and touches neither the programmer nor the host; a good
+// Initialize brings the algorithm back unless a scheme was built and failed
+// its own initialisation (the scheme is built once).
+TEST(NotInitialized, EveryOperationIsRefusedAndTouchesNothing)
+{
+    ScanScheme::Prepare();
+    struct Case {
+        const char* name;
+        std::map<std::string, uint32_t> features;
+        bool initialize;
+        bool goodFirst;
+        bool recovers = true;
+    };
+    const Case cases[] = {
+        {"no Initialize", {{"Bad block handling type", ScanScheme::kId}}, false, false},
+        {"no scheme feature", {}, true, false},
+        {"unregistered scheme", {{"Bad block handling type", 2}}, true, false},
+        {"error bits 17", {{"Bad block handling type", ScanScheme::kId}, {"Error bits allowed in one page", 17}},
+         true, false},
+        {"verify level 75", {{"Bad block handling type", ScanScheme::kId}, {"Verify Level", 75}}, true, false},
+        {"a later Initialize fails", {{"Bad block handling type", ScanScheme::kId}, {"Verify Level", 75}}, true,
+         true},
+        {"a scheme's mandatory feature missing", {{"Bad block handling type", 0x3C}}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StdNandRig rig(NandRecords::LargePage8());
+        rig.Create();
+        if (c.goodFirst) {
+            rig.host.FeatureSet("Bad block handling type", ScanScheme::kId);
+            ASSERT_FALSE(rig.Initialize().error);
+            ASSERT_FALSE(rig.PowerUp().error);
+        }
+        for (const auto& [name, value] : c.features)
+            rig.host.FeatureSet(name, value);
+        if (c.initialize) {
+            ASSERT_TRUE(rig.Initialize().error);
+        }
+        StdNand& nand = *rig.nand;
+        std::vector<uint8_t> buffer(64, 0x5A);
+        ImagePageInfo info{buffer.data(), buffer.data() + buffer.size() - 1, 0, 0, 1, {}};
+        const std::map<std::string, std::function<int()>> operations = {
+            {"PowerUp", [&] { nand.PowerUp(); return 0; }},
+            {"IDCheck", [&] { return static_cast<int>(nand.IDCheck()); }},
+            {"BlankCheck", [&] { return static_cast<int>(nand.BlankCheck()); }},
+            {"Erase", [&] { return static_cast<int>(nand.Erase()); }},
+            {"Protect", [&] { return static_cast<int>(nand.Protect()); }},
+            {"Program", [&] { return static_cast<int>(nand.Program(info)); }},
+            {"Verify", [&] { return static_cast<int>(nand.Verify(info)); }},
+            {"Read", [&] { return static_cast<int>(nand.Read(info)); }},
+            {"VerifySecProt", [&] { return static_cast<int>(nand.VerifySecProt()); }},
+            {"ReadSecProt", [&] { return static_cast<int>(nand.ReadSecProt()); }},
+            {"PowerDown", [&] { nand.PowerDown(); return 0; }},
+        };
+        const uint64_t accesses = rig.programmer.BusAccesses();
+        const size_t calls = rig.host.Calls().size();
+        const size_t events = rig.host.EventLog().size();
+        for (const auto& [name, operation] : operations) {
+            const sim::OperationOutcome outcome = rig.host.RunOperation(name, operation);
+            ASSERT_TRUE(outcome.error) << name;
+            EXPECT_EQ(outcome.error->code, 553u) << name;
+            EXPECT_EQ(outcome.error->text, "Algorithm not initialized") << name;
+        }
+        EXPECT_EQ(rig.programmer.BusAccesses(), accesses);
+        EXPECT_EQ(rig.host.Calls().size(), calls);
+        EXPECT_EQ(rig.host.EventLog().size(), events);
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0x5A; }));
+
+        if (!c.recovers)
+            continue;
+        rig.host.FeatureSet("Bad block handling type", ScanScheme::kId);
+        rig.host.FeatureSet("Error bits allowed in one page", 0);
+        rig.host.FeatureSet("Verify Level", 100);
+        ASSERT_FALSE(rig.Initialize().error);
+        EXPECT_FALSE(rig.PowerUp().error);
+    }
 }
 
 class TimingInitTest : public InitTest {

@@ -28,9 +28,10 @@ protected:
         sim::DebugOutput::Clear();
     }
 
-    std::unique_ptr<StdNandRig> Rig(StdNandRig::HostFactory makeHost = {})
+    std::unique_ptr<StdNandRig> Rig(StdNandRig::HostFactory makeHost = {},
+                                    NandRecords records = NandRecords::LargePage8())
     {
-        auto rig = std::make_unique<StdNandRig>(NandRecords::LargePage8(), StdNandRig::StandardFpga(), makeHost);
+        auto rig = std::make_unique<StdNandRig>(std::move(records), StdNandRig::StandardFpga(), makeHost);
         rig->host.FeatureSet("Bad block handling type", ScanScheme::kId);
         rig->Create();
         const sim::OperationOutcome init = rig->Initialize();
@@ -109,6 +110,21 @@ TEST_F(PageTest, PageProgramDutWritesOneSocketAndGivesTheOthersBack)
     EXPECT_FALSE(rig->host.SocketActiveGet(4)) << "the host's disabled socket stays disabled";
     for (uint32_t socket : {1u, 2u, 3u})
         EXPECT_TRUE(rig->host.SocketActiveGet(socket));
+}
+
+// On a 16-bit bus bus word i of the page is its bytes 2i (high) and 2i + 1.
+TEST_F(PageTest, PageProgramDutKeepsTheBytesInOrderOnA16BitPart)
+{
+    auto rig = Rig({}, NandRecords::LargePage16());
+    ASSERT_FALSE(rig->PowerUp().error);
+    std::vector<uint8_t> page(2112);
+    for (size_t i = 0; i < page.size(); i++)
+        page[i] = static_cast<uint8_t>(1 + i * 7);
+    const uint32_t dieBlocks[4] = {12, 12, 12, 12};
+    const sim::OperationOutcome written = rig->host.RunOperation(
+        "program", [&] { return rig->nand->PageProgramDut(1, 12, dieBlocks, 3, page.data(), 1056); });
+    EXPECT_EQ(written.result, 0);
+    EXPECT_EQ(rig->programmer.Part(2).PageRead(12, 3), page);
 }
 
 TEST_F(PageTest, PageProgramDutAnswersAbortAndBusy)

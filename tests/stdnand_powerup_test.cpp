@@ -260,6 +260,34 @@ TEST_F(PowerUpTest, OnFlashTableOfTheSchemeGivesTheTable)
                          "BB_GetBadBlockInfo()", "ReportBadBlock(0x2, 5)", "ReportBadBlock(0xC, 17)"}));
 }
 
+// A table page on a 16-bit part lists blocks by the page's bytes, the high
+// byte of each bus word first; none of the listed blocks carries a mark.
+TEST(TablePage16Bit, OnFlashTableOfA16BitPartGivesTheTable)
+{
+    ScanScheme::Prepare();
+    StdNandRig rig(NandRecords::LargePage16());
+    rig.host.FeatureSet("Bad block handling type", ScanScheme::kId);
+    rig.host.FeatureSet("bad block detection", 2);
+    ScanScheme::Setup().style = BadBlockMgr::BBMARK_TABLE;
+    ScanScheme::Setup().tableBlock = 30;
+    ScanScheme::Setup().tablePage = 1;
+    for (unsigned dut = 1; dut <= 4; dut++) {
+        std::vector<uint8_t> table(2112, 0xFF);
+        table[4] = dut == 1 ? 0x00 : 0xFF;  // high byte of bus word 2
+        table[7] = dut >= 3 ? 0x00 : 0xFF;  // low byte of bus word 3
+        rig.programmer.Part(dut).PageLoad(30, 1, table.data());
+    }
+    rig.Create();
+    ASSERT_FALSE(rig.Initialize().error);
+    const sim::OperationOutcome up = rig.PowerUp();
+    ASSERT_FALSE(up.error) << up.error->text;
+    std::vector<uint8_t> expected(32, 0);
+    expected[4] = 0x01;
+    expected[7] = 0x0C;
+    EXPECT_EQ(rig.PrimaryTable(), expected);
+    EXPECT_TRUE(InOrder(rig.host.EventLog(), {"Skt4 bad blocks= < 1> 4,", "Skt2 bad blocks= < 1> 7,"}));
+}
+
 // A scheme style that yields no table: detection 1 fails every active
 // socket, detection 2 falls back to the manufacturer's marks.
 TEST_F(PowerUpTest, StyleWithoutTableFailsOrFallsBack)

@@ -72,12 +72,11 @@ void BBMgr_ReadBack::RangeRead()
                                    ? v
                                    : m_dev_blocks - m_ReadStartBlock;
     }
-    // Whatever the settings, the range ends with the device (without
-    // moving, with the blocks a read walks), and moved blocks fit the image.
-    const uint32_t rangeEnd = m_bMoveReadBlocks ? m_dev_blocks : chipBlocks;
-    m_ReadBlockCount = std::min(m_ReadBlockCount, rangeEnd - m_ReadStartBlock);
+    // Moved blocks end with the device and fit the image. Without moving a
+    // read walks only the blocks that image and device share, so the count
+    // (and the summary that shows it) stays as the settings give it.
     if (m_bMoveReadBlocks)
-        m_ReadBlockCount = std::min(m_ReadBlockCount, m_image_blocks);
+        m_ReadBlockCount = std::min({m_ReadBlockCount, m_dev_blocks - m_ReadStartBlock, m_image_blocks});
 }
 
 // A one-word mark program: spare word `location` judged by code `style`.

@@ -1,5 +1,7 @@
 #include "bbm/skip/BBMgr_Skip_BBMark.h"
 
+#include <optional>
+
 #include "include/ose.h"
 
 namespace {
@@ -46,14 +48,8 @@ uint16_t BBMgr_Skip_BBMark::MarkCode()
     }
     uint32_t masks = 0;
     m_prog_api_p->SpecialFeatureGet(kMasksFeature, &masks);
-    switch (masks) {
-    case 0:
-        return SPMARK_AND_WORD;
-    case 1:
-        return SPMARK_AND_LOW;
-    case 2:
-        return SPMARK_AND_HIGH;
-    }
+    if (const std::optional<uint16_t> code = MarkProgram::MaskedCode(masks))
+        return *code;
     ReportError(553, Text("Invalid setting for \"%s\": %u (0 word, 1 low byte, 2 high byte)", kMasksFeature,
                           static_cast<unsigned>(masks))
                          .c_str());

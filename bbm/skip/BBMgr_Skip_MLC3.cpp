@@ -1,18 +1,11 @@
 #include "bbm/skip/BBMgr_Skip_MLC3.h"
 
-#include <cstring>
-
 #include "include/ose.h"
-
-namespace {
-constexpr uint32_t kProgramOperation = 3;
-} // namespace
 
 BBMgr_Skip_MLC3::BBMgr_Skip_MLC3(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset)
     : SkipPlacement(params, bbmark_offset),
-      m_pBlankPage(new unsigned char[m_page_sz_bytes])
+      m_blankPages(m_page_sz_bytes)
 {
-    std::memset(m_pBlankPage, 0xFF, m_page_sz_bytes);
 }
 
 BadBlockMgr* BBMgr_Skip_MLC3::Construct(BB_SCHEME_PARAMS* params)
@@ -25,19 +18,12 @@ void BBMgr_Skip_MLC3::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mo
                                   ImagePageInfo& info)
 {
     BadBlockMgr::PageDataGet(block, page, mode, data, info);
-    mode = DATA_MODE_GANG;
-    if (*m_prog_api_p->OperationGet() != kProgramOperation ||
-        std::memcmp(data[0], m_pBlankPage, m_page_sz_bytes) != 0)
-        return;
-    for (unsigned d = 0; d < 4; ++d)
-        data[d] = nullptr;
-    dbgprintf("Page Skip on Blk = %d, Page = %d\n", static_cast<int>(block), static_cast<int>(page));
+    m_blankPages.Apply(*m_prog_api_p, block, page, mode, data);
 }
 
 BBMgr_Skip_MLC3::~BBMgr_Skip_MLC3()
 {
     dbgprintf("BBMgr_Skip_MLC3: dtor\n");
-    delete[] m_pBlankPage;
 }
 
 bool BBMgr_Skip_MLC3::QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer)

@@ -2,6 +2,7 @@
 // image data are all 0xFF is left unprogrammed.
 #pragma once
 
+#include "bbm/skip/BlankPageSkip.h"
 #include "bbm/skip/SkipPlacement.h"
 
 class BBMgr_Skip_MLC3 : public SkipPlacement {
@@ -14,6 +15,5 @@ public:
     ~BBMgr_Skip_MLC3() override;
 
 private:
-    // A full page of 0xFF, main and spare area.
-    unsigned char* m_pBlankPage;
+    BlankPageSkip m_blankPages;
 };

@@ -44,22 +44,24 @@ void BBMgr_Skip_Quillon::Initialize()
 bool BBMgr_Skip_Quillon::BadBlocksReadNotify()
 {
     const bool stop = BadBlockMgr::BadBlocksReadNotify();
-    MapBlocks();
-    return stop;
+    return MapBlocks() || stop;
 }
 
-void BBMgr_Skip_Quillon::MapBlocks()
+// True when the host, told of a failed socket, asked to stop.
+bool BBMgr_Skip_Quillon::MapBlocks()
 {
+    bool stop = false;
     for (unsigned d = 0; d < 4; ++d) {
         uint32_t early = 0;
         for (uint32_t i = 0; i < m_bad_blk_listed[d]; ++i) {
             if (m_bad_blk_list[d][i].block >= 4 || ++early <= 2)
                 continue;
-            // The host's answer does not stop the power-up here.
-            FailSocket(d, Text("Too many early bad blocks on Skt%d", static_cast<int>(SocketNumChange(d + 1))).c_str());
+            if (FailSocket(d, Text("Too many early bad blocks on Skt%d", static_cast<int>(SocketNumChange(d + 1))).c_str()))
+                stop = true;
         }
         m_dwTableCount[d] = m_bad_blk_listed[d];
     }
+    return stop;
 }
 
 void BBMgr_Skip_Quillon::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,

@@ -29,7 +29,7 @@ public:
     static uint32_t calc_crc(const unsigned char* buf, int len);
 
 private:
-    void MapBlocks();
+    bool MapBlocks();
     void BuildTablePage(unsigned dut);
 
     SocketPages m_pTablePage{*this};

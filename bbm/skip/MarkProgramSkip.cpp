@@ -2,15 +2,10 @@
 
 bool MarkProgramSkip::HasSpecialBBmark()
 {
-    return m_pSpecialBBmark != nullptr;
+    return m_markProgram.Built();
 }
 
 uint16_t* MarkProgramSkip::GetSpecialBBmark()
 {
-    return m_pSpecialBBmark;
-}
-
-MarkProgramSkip::~MarkProgramSkip()
-{
-    HostBufFree(m_pSpecialBBmark);
+    return m_markProgram.Codes();
 }

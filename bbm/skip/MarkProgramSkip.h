@@ -3,6 +3,7 @@
 // destructor.
 #pragma once
 
+#include "bbm/MarkProgram.h"
 #include "bbm/skip/SkipPlacement.h"
 
 class MarkProgramSkip : public SkipPlacement {
@@ -11,8 +12,9 @@ public:
     // Offered once built: without host memory the scan keeps its own mark test.
     bool HasSpecialBBmark() override;
     uint16_t* GetSpecialBBmark() override;
-    ~MarkProgramSkip() override;
 
 protected:
-    uint16_t* m_pSpecialBBmark = nullptr;
+    MarkProgram m_markProgram{m_prog_api_p};
+    // The program's buffer, which the schemes take from the host and fill.
+    uint16_t*& m_pSpecialBBmark = m_markProgram.Buffer();
 };

@@ -51,6 +51,7 @@ NandPart::NandPart(const NandGeometry& geometry, const SimClock& clock)
       m_pageBytes(geometry.PageBytes()),
       m_pages(geometry.Pages()),
       m_programCount(geometry.Pages(), 0),
+      m_eraseCount(geometry.blocks, 0),
       m_otp(geometry.otpPages),
       m_register(geometry.PageBytes(), 0xFF)
 {
@@ -301,6 +302,8 @@ void NandPart::Erase()
     m_fail = false;
     m_busyWriting = true;
     Busy(m_geo.timing.eraseNs);
+    if (m_row < m_geo.Pages())
+        ++m_eraseCount[m_row / m_geo.pagesPerBlock];
     if (WriteProtected() || !RowValid()) {
         m_fail = true;
         return;
@@ -451,6 +454,11 @@ std::vector<uint8_t> NandPart::OtpPageRead(uint32_t page) const
 uint32_t NandPart::ProgramCount(uint32_t block, uint32_t page) const
 {
     return m_programCount[block * m_geo.pagesPerBlock + page];
+}
+
+uint32_t NandPart::EraseCount(uint32_t block) const
+{
+    return m_eraseCount[block];
 }
 
 void NandPart::PageLoad(uint32_t block, uint32_t page, const uint8_t* raw)

@@ -152,6 +152,8 @@ public:
     // Sets a page's contents directly, as if programmed; all-FFh erases it.
     void PageLoad(uint32_t block, uint32_t page, const uint8_t* raw);
     uint32_t ProgramCount(uint32_t block, uint32_t page) const;
+    // Erase commands the part received for the block, whether they took or not.
+    uint32_t EraseCount(uint32_t block) const;
     std::vector<uint8_t> OtpPageRead(uint32_t page) const;
 
     // The raw image: every page, main and spare bytes interleaved, in page
@@ -203,6 +205,7 @@ private:
 
     std::vector<Page> m_pages;              // one per row; null = erased
     std::vector<uint8_t> m_programCount;    // programs since the last erase
+    std::vector<uint32_t> m_eraseCount;     // erases received, per block
     std::vector<Page> m_otp;
     std::set<uint32_t> m_factoryBad;
     uint64_t m_storedPages = 0;

@@ -135,7 +135,11 @@ private:
         m_kind = kind;
         m_count = Reg(kSmCount);
         const uint32_t start = Reg(kSmStart);
-        m_cycles = start & 0xFFFF;
+        // The count field counts bytes: on a 16-bit bus two per cycle.
+        const uint32_t bytes = start & 0xFFFF;
+        if (Wide() && bytes % 2)
+            m_p.Diagnostic("sequencer byte count odd on a 16-bit bus");
+        m_cycles = Wide() ? bytes / 2 : bytes;
         m_compQ = 0;
         m_bitErr = 0;
         m_ctrl = 0;

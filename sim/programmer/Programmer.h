@@ -86,7 +86,8 @@ public:
         // failure ends a run with the control register idle.
         kSmCtrl = 0x80,
         kSmCount = 0x84,        // address bytes 0-2, 0x30 read 4, interleaved verify 5, width 8-10, wait states 12-14
-        // Sequencer start: bus cycles 0-15; bit 29 selects the second page
+        // Sequencer start: byte count 0-15 (two bytes a cycle on a 16-bit
+        // bus); bit 29 selects the second page
         // buffer and the second address set; bits 16-28 the second buffer's
         // start in bus words, from RAM1 below revision 4 and from RAM3 (the
         // second buffer's own RAM) from revision 4. A start beyond the field

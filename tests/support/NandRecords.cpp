@@ -104,6 +104,22 @@ NandRecords NandRecords::SmallPage16()
     return r;
 }
 
+NandRecords NandRecords::LargePage16(uint32_t mainWords)
+{
+    DevParmsFields f = Base8();
+    f.dataWidthBits = 16;
+    f.deviceId = 0xCA;
+    f.numSectors = 32;
+    NandRecords r = LargePage8(f);
+    r.Resize(32, 4, mainWords, mainWords / 32);
+    // The part counts bytes, the record bus words.
+    r.geometry.mainBytes = 2 * mainWords;
+    r.geometry.spareBytes = mainWords / 16;
+    r.geometry.busWidth = 16;
+    r.geometry.id = {0x20, 0xCA};
+    return r;
+}
+
 NandRecords NandRecords::Sized(uint32_t blocks, uint32_t pagesPerBlock, uint32_t mainBytes, uint32_t spareBytes)
 {
     DevParmsFields f = Base8();

@@ -1,7 +1,7 @@
 // Device records of small NAND parts for tests, each with the geometry of
 // the simulated part that matches it: a large-page 8-bit part like this
-// build's but with few blocks, a part of two dies, a 16-bit small-page part
-// and a part with OTP pages.
+// build's but with few blocks, a part of two dies, 16-bit parts with small
+// and large pages, and a part with OTP pages.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,10 @@ struct NandRecords {
     // 16-bit bus, 256 + 8 words per page, 32 blocks of 4 pages, small-page
     // reads, one column and three row cycles.
     static NandRecords SmallPage16();
+    // 16-bit bus, `mainWords` + mainWords / 32 words per page (1024 + 32 like
+    // a NAND02GW3B4, or 512 + 16), 32 blocks of 4 pages, large-page reads,
+    // two column and three row cycles.
+    static NandRecords LargePage16(uint32_t mainWords = 1024);
     // As LargePage8 with two OTP pages after the main array.
     static NandRecords WithOtp();
     // As LargePage8 with another number of blocks (all in the image), pages

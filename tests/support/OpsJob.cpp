@@ -131,6 +131,19 @@ uint32_t OpsJob::SkipPlace(uint32_t logical, const std::set<uint32_t>& bad)
     }
 }
 
+::testing::AssertionResult OpsJob::SkipPlaced(unsigned dut, uint32_t first, uint32_t count,
+                                              const std::set<uint32_t>& bad)
+{
+    for (uint32_t logical = first; logical < first + count; logical++) {
+        const uint32_t block = SkipPlace(logical, bad);
+        for (uint32_t page = 0; page < PagesPerBlock(); page++)
+            if (PartPage(dut, block, page) != ImagePage(logical, page))
+                return ::testing::AssertionFailure()
+                       << "DUT" << dut << " logical " << logical << " page " << page << " not on block " << block;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::set<uint32_t> OpsJob::FailedSockets() const
 {
     std::set<uint32_t> failed;

@@ -4,6 +4,8 @@
 // host's image operations over windows of that image.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -42,6 +44,9 @@ public:
     // The device block that holds logical block `logical` on a socket with
     // these factory bad blocks when bad blocks are skipped.
     static uint32_t SkipPlace(uint32_t logical, const std::set<uint32_t>& bad);
+    // Whether image blocks [first, first + count) lie byte for byte on DUT
+    // dut where skipping these bad blocks puts them.
+    ::testing::AssertionResult SkipPlaced(unsigned dut, uint32_t first, uint32_t count, const std::set<uint32_t>& bad);
     // Sockets 1 to 4 that the host failed.
     std::set<uint32_t> FailedSockets() const;
     // What the parts' datasheets forbid and the programmer's own notes.

@@ -110,10 +110,14 @@ int ScanScheme::BB_TableQueryPage(int index, int& block, int& page)
 int ScanScheme::BB_TableAnalyzeResult(int index, uint16_t** buffers)
 {
     RecordingScheme::BB_TableAnalyzeResult(index, buffers);
-    for (int d = 0; d < 4; d++)
-        for (uint32_t block = 0; block < m_dev_blocks; block++)
-            if ((buffers[d][block] & 0xFF) == 0)
+    // The page's bytes as the table schemes take them.
+    std::vector<unsigned char> bytes(m_page_sz_bytes);
+    for (int d = 0; d < 4; d++) {
+        BBTable_Flexmemcpy(bytes.data(), reinterpret_cast<unsigned char*>(buffers[d]), 0, 0);
+        for (uint32_t block = 0; block < m_dev_blocks && block < bytes.size(); block++)
+            if (bytes[block] == 0)
                 m_found[block] |= static_cast<uint8_t>(1u << d);
+    }
     return 0;
 }
 

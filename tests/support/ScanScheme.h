@@ -19,7 +19,7 @@ struct ScanSchemeSetup {
     // Page checks: the spare byte of page 0 of every block that must be 0xFF.
     uint32_t checkByte = 0;
     // Table style: block and page of the one table page; byte k of its main
-    // area is 0x00 when block k is bad.
+    // area, taken through BBTable_Flexmemcpy, is 0x00 when block k is bad.
     int tableBlock = 0;
     int tablePage = 0;
     // false: BB_GetBadBlockInfo gives no table.

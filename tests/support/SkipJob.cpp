@@ -28,14 +28,7 @@ SkipJob::SkipJob() : job(GetParam())
 
 ::testing::AssertionResult SkipJob::Placed(unsigned dut, uint32_t first, uint32_t count)
 {
-    for (uint32_t logical = first; logical < first + count; logical++) {
-        const uint32_t block = OpsJob::SkipPlace(logical, kSkipJobBad[dut - 1]);
-        for (uint32_t page = 0; page < job.PagesPerBlock(); page++)
-            if (job.PartPage(dut, block, page) != job.ImagePage(logical, page))
-                return ::testing::AssertionFailure()
-                       << "DUT" << dut << " logical " << logical << " page " << page << " not on block " << block;
-    }
-    return ::testing::AssertionSuccess();
+    return job.SkipPlaced(dut, first, count, kSkipJobBad[dut - 1]);
 }
 
 void SkipJob::Run(uint32_t scheme, uint32_t blocks)

@@ -1,0 +1,97 @@
+#include "bbm/partition/PartitionList.h"
+
+#include "bbm/partition/PartitionSelection.h"
+
+void PartitionList::BlockNumTranslate(uint32_t logical, uint32_t* phys)
+{
+    m_dwBlockMap.Translate(logical, phys);
+}
+
+uint32_t PartitionList::NumBlocksProgGet()
+{
+    return m_dev_blocks;
+}
+
+bool PartitionList::BadBlocksReadNotify()
+{
+    if (BadBlockMgr::BadBlocksReadNotify())
+        return true;
+    return MapBlocks();
+}
+
+bool PartitionList::HasSpecialBBmark()
+{
+    return m_markProgram.Built();
+}
+
+uint16_t* PartitionList::GetSpecialBBmark()
+{
+    return m_markProgram.Codes();
+}
+
+void PartitionList::InitializeWithGaps(const PartitionTable::Naming& naming, bool applyEach)
+{
+    BadBlockMgr::Initialize();
+    SchemeServices services = Services();
+    m_table.Read(services, naming, kPartitions);
+    m_table.RequireConsecutive(services);
+    PartitionSelection::TakeOutGaps(*m_prog_api_p, m_dev_blocks, m_table, applyEach);
+    m_dwBlockMap.Allocate(services);
+}
+
+bool PartitionList::MapBlocks()
+{
+    PartitionWalk::Rules rules;
+    rules.notEnough = NotEnoughMessage();
+    return MapBlocks(Services(), rules);
+}
+
+bool PartitionList::MapBlocks(SchemeServices services, const PartitionWalk::Rules& rules)
+{
+    return PartitionWalk(services, m_table, m_dwBlockMap, rules).MapAll();
+}
+
+const char* PartitionList::NotEnoughMessage() const
+{
+    return "Not enough blocks in partition %d on DUT%d \n";
+}
+
+void PartitionList::BuildSettingProgram(uint32_t length)
+{
+    if (m_markProgram.Built())
+        return;
+    if (m_dev_word_size != 1 && m_dev_word_size != 2) {
+        BusWidthError();
+        return;
+    }
+    const MarkProgram::Settings settings = MarkProgram::Settings::Read(*m_prog_api_p);
+    const uint32_t reach = MarkProgram::Reach(length, m_spare_sz);
+    if (settings.valid != 0 && settings.offset >= reach) {
+        ReportError(553, Text("Invalid setting for \"%s\": %u (at most %u)", MarkProgram::Settings::kOffsetFeature,
+                              static_cast<unsigned>(settings.offset), static_cast<unsigned>(reach - 1))
+                             .c_str());
+        return;
+    }
+    std::vector<MarkProgram::Code> codes = MarkProgram::SettingCodes(settings, m_dev_word_size, m_page_size);
+    codes.push_back({length - 1, SPMARK_END});
+    m_markProgram.Build(length, codes);
+}
+
+void PartitionList::BuildFixedProgram(uint32_t length, const std::vector<MarkProgram::Code>& byte_codes,
+                                      const std::vector<MarkProgram::Code>& word_codes)
+{
+    if (m_markProgram.Built())
+        return;
+    if (m_dev_word_size == 1)
+        m_markProgram.Build(length, byte_codes);
+    else if (m_dev_word_size == 2)
+        m_markProgram.Build(length, word_codes);
+    else
+        BusWidthError();
+}
+
+void PartitionList::BuildWords0And5Program()
+{
+    BuildFixedProgram(9, {{0, SPMARK_AND_LOW}, {5, SPMARK_AND_LOW}, {6, SPMARK_END}},
+                      {{0, SPMARK_AND_WORD}, {5, SPMARK_AND_WORD}, {6, SPMARK_END}});
+}

@@ -1,0 +1,48 @@
+#include "bbm/partition/PartitionSelection.h"
+
+#include "include/ProgAPI.h"
+
+namespace {
+
+// Takes the `count` blocks below `above` out, the highest first.
+void TakeOutBelow(FlashProgAPI& host, uint32_t above, uint32_t count)
+{
+    for (uint32_t k = 1; k <= count; ++k)
+        host.BlockFlagSet(1, above - k, 0);
+}
+
+} // namespace
+
+void PartitionSelection::TakeOutGaps(FlashProgAPI& host, uint32_t devBlocks, PartitionTable& table, bool applyEach)
+{
+    const uint32_t last = table.Count() - 1;
+    for (uint32_t i = last + 1; i-- > 0;) {
+        PartitionTable::Partition& p = table[i];
+        uint32_t gap = 0;
+        if (!p.Used()) {
+            if (i > 0 && table[i - 1].Used()) {
+                gap = devBlocks - static_cast<uint32_t>(table[i - 1].DataEnd());
+                TakeOutBelow(host, devBlocks, gap);
+            }
+        } else {
+            const auto dataEnd = static_cast<uint32_t>(p.DataEnd());
+            if (i == last)
+                TakeOutBelow(host, devBlocks, devBlocks - dataEnd);
+            gap = i == 0 ? p.start : p.start - static_cast<uint32_t>(table[i - 1].DataEnd());
+            TakeOutBelow(host, p.start, gap);
+        }
+        p.gap = gap;
+        if (applyEach)
+            host.BlockFlagsApply();
+    }
+}
+
+void PartitionSelection::KeepOnlyData(FlashProgAPI& host, uint32_t devBlocks, const PartitionTable& table)
+{
+    for (uint32_t block = 0; block < devBlocks; ++block) {
+        bool data = false;
+        for (uint32_t i = 0; i < table.Count() && !data; ++i)
+            data = table[i].Used() && table[i].dataStart <= block && block < table[i].DataEnd();
+        host.BlockFlagSet(1, block, data ? 1 : 0);
+    }
+}

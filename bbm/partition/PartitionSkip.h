@@ -1,0 +1,16 @@
+// The Skip scheme as the base of partition schemes: its behaviour
+// unchanged, and the services that the partition pieces take from the
+// scheme that runs them.
+#pragma once
+
+#include "bbm/partition/SchemeServices.h"
+#include "bbm/skip/BBMgr_Skip.h"
+
+class PartitionSkip : public BBMgr_Skip {
+public:
+    using BBMgr_Skip::BBMgr_Skip;
+
+protected:
+    // The host, the lists, socket failures and error reports of this scheme.
+    SchemeServices Services();
+};
