@@ -1,6 +1,7 @@
-// GBBM v2.2 for SMD Image Format and its Corvell twin: the features and
-// their checks, the host masks, the workspace pages, the partition and EPIA
-// pages, the map tables' room, the socket failures and the Corvell rebuild.
+// GBBM v2.2 for SMD Image Format and its Corvell twin: what they post, the
+// workspace pages, the partition and EPIA pages, the map tables' room on
+// small and large pages, the socket failures, the page sizes and the
+// Corvell rebuild (the rules all schemes share: table_samsung_rules_test).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,11 +30,6 @@ Config Smd(uint32_t mainBytes = 2048, uint32_t spareBytes = 64, bool bus16 = fal
     return c;
 }
 
-Bytes Range(const Bytes& page, size_t at, size_t count)
-{
-    return Bytes(page.begin() + static_cast<long>(at), page.begin() + static_cast<long>(at + count));
-}
-
 TEST(Gbbm22, PostsItsAreasAndCountsSixPcbBlocksAfterTheUserBlocks)
 {
     SamsungUnit u(Smd());
@@ -44,86 +40,6 @@ TEST(Gbbm22, PostsItsAreasAndCountsSixPcbBlocksAfterTheUserBlocks)
     EXPECT_EQ(scheme->NumBlocksProgGet(), 52u);
     EXPECT_EQ(scheme->NumBlocksReadGet(), 46u);
     EXPECT_NE(sim::DebugOutput::Text().find("BBMgr_GBBM22_SMDImageFormat::ctor\n"), std::string::npos);
-}
-
-// The PCB blocks are logical blocks N to N + 5, not the device's R to R + 5.
-TEST(Gbbm22, SelectsThePcbLogicalBlocksInBothHostMasks)
-{
-    SamsungUnit u(Smd());
-    for (uint32_t selection : {0u, 1u})
-        for (uint32_t b = 40; b < 56; ++b)
-            u.h.host.BlockFlagSet(selection, b, 0);
-    SchemePtr scheme = u.h.Make(&BBMgr_GBBM22_SMDImageFormat::Construct);
-    for (uint32_t selection : {0u, 1u})
-        for (uint32_t b = 40; b < 56; ++b)
-            EXPECT_EQ(u.h.host.BlockSelectedGet(selection, b), b >= 46 && b < 52) << selection << " " << b;
-    EXPECT_EQ(u.h.host.BlockFlagBatches(), 1u);
-}
-
-struct Refusal {
-    const char* name;
-    std::map<std::string, uint32_t> features;
-    uint32_t imageBlocks;
-    std::string text; // empty: accepted
-};
-
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
-
-class Gbbm22Refusals : public ::testing::TestWithParam<Refusal> {};
-
-TEST_P(Gbbm22Refusals, ReportsTheFirstFailingSettingWithError553)
-{
-    Config c = Smd();
-    c.imageBlocks = GetParam().imageBlocks;
-    SamsungUnit u(c);
-    u.h.Features(GetParam().features);
-    SchemePtr scheme = u.h.Construct(&BBMgr_GBBM22_SMDImageFormat::Construct);
-    if (GetParam().text.empty()) {
-        EXPECT_NO_THROW(scheme->Initialize());
-        return;
-    }
-    const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
-    EXPECT_EQ(e.code, 553u);
-    EXPECT_EQ(e.text, GetParam().text);
-    EXPECT_EQ(e.file, "BBMgr_GBBM22_SMDImageFormat.cpp");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, Gbbm22Refusals,
-    ::testing::Values(
-        Refusal{"RbaBelowSixBlocks", {{"RBA area: Number of blocks", 5}}, 64,
-                "\"RBA area: Number of blocks\" 5 is fewer than the 6 PCB blocks"},
-        Refusal{"RbaOfSixBlocks", {{"RBA area: Number of blocks", 6}, {"RBA area: Start block", 58}}, 64, ""},
-        Refusal{"ImageBeyondThePart", {}, 65, "Image blks exceed device blks"},
-        Refusal{"UbaBeyondThePart", {{"UBA area: Start block", 64}}, 64, "UBA area exceeds device size."},
-        Refusal{"RbaBeyondThePart", {{"RBA area: Start block", 49}}, 64, "RBA area exceeds device size."},
-        Refusal{"RbaNotAtTheEnd", {{"RBA area: Start block", 47}}, 64, "RBA area is not at the end of the device"},
-        Refusal{"UbaInTheRba", {{"UBA area: Start block", 50}}, 64, "UBA start block is in RBA area."},
-        Refusal{"UnlockedBelowUba", {{"Unlocked area: Start block", 1}}, 64,
-                "Start of second partition is below UBA start"},
-        Refusal{"UnlockedAtTheUbaStart", {{"Unlocked area: Start block", 2}}, 64, ""},
-        Refusal{"UnlockedAtTheRba", {{"Unlocked area: Start block", 48}}, 64,
-                "Start of second partition overlaps with RBA area"},
-        Refusal{"ImageBelowUbaAndRba", {}, 17, "Image blks 17 are fewer than the UBA start 2 plus the 16 RBA blks"},
-        Refusal{"TooManyPartitionEntries", {{"NumOfPartEntry", 32}}, 64,
-                "\"NumOfPartEntry\" 32 is more than the 31 partition entries"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Gbbm22, EveryFeatureIsMandatory)
-{
-    for (const char* name : {"NumOfPartEntry", "Partition 2 Length", "Unlocked area: Start block",
-                             "RBA area: Number of blocks", "RBA area: Start block", "UBA area: Start block", "EPIAID",
-                             "EPIASize"}) {
-        SCOPED_TRACE(name);
-        Config c = Smd();
-        SchemeHarness h(PartGeometry(c));
-        std::map<std::string, uint32_t> features = c.Features();
-        features.erase(name);
-        h.Features(features);
-        SchemePtr scheme = h.Construct(&BBMgr_GBBM22_SMDImageFormat::Construct);
-        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
-        EXPECT_EQ(e.text, std::string("Missing parameter: ") + name);
-    }
 }
 
 // 2048-byte pages: page 0 of the first UPCB holds the header in s0, s1 and
@@ -321,21 +237,6 @@ TEST(Gbbm22, TracesARequestForLogicalBlock511)
     sim::DebugOutput::Clear();
     Served(*scheme, info, 511, 0, 0, 2112);
     EXPECT_EQ(sim::DebugOutput::Text(), "block_num = 511, blk_num = 2\n");
-}
-
-TEST(Gbbm22, DestructorsGiveBackTheirBuffers)
-{
-    for (auto [construct, text] :
-         {std::pair{&BBMgr_GBBM22_SMDImageFormat::Construct, "BBMgr_GBBM22_SMDImageFormat: dtor\nBadBlockMgr: dtor\n"},
-          std::pair{&BBMgr_GBBM22_Corvell::Construct, "BBMgr_GBBM22_Corvell: dtor\nBadBlockMgr: dtor\n"}}) {
-        SamsungUnit u(Smd());
-        SchemePtr scheme = u.h.Make(construct);
-        ASSERT_FALSE(u.h.PowerUp(*scheme, {}));
-        sim::DebugOutput::Clear();
-        scheme.reset();
-        EXPECT_EQ(sim::DebugOutput::Text(), text);
-        EXPECT_EQ(u.h.host.LiveBuffers(), 0u);
-    }
 }
 
 // Page 0 of logical block 0 rebuilds every page: a socket failed at power-up

@@ -1,6 +1,6 @@
-// Samsung GBBM2 and GBBM2_UPCB: the features and their checks, the host
-// masks, the page sizes, the map-table room, the LPCB location with its
-// pages outside the window, and the read-back of the PCB blocks.
+// Samsung GBBM2 and GBBM2_UPCB: what they post, the page sizes, the image's
+// pages in the LPCB, the LPCB location with its page outside the window,
+// and the read-back of the PCB blocks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,81 +41,6 @@ TEST(Gbbm2, PostsItsAreasAndCountsThreePcbBlocksAfterTheUserBlocks)
     }
 }
 
-// GBBM2 selects its PCB logical blocks; GBBM2_UPCB selects none, but still
-// applies the masks.
-TEST(Gbbm2, SelectsThePcbLogicalBlocksInBothHostMasks)
-{
-    for (auto [scheme, construct] : {std::pair{kGbbm2, &BBMgr_GBBM2::Construct},
-                                     std::pair{kGbbm2Upcb, &BBMgr_GBBM2_UPCB::Construct}}) {
-        SamsungUnit u(Gbbm2(scheme));
-        for (uint32_t selection : {0u, 1u})
-            for (uint32_t b = 44; b < 52; ++b)
-                u.h.host.BlockFlagSet(selection, b, 0);
-        SchemePtr scheme_ = u.h.Make(construct);
-        for (uint32_t selection : {0u, 1u})
-            for (uint32_t b = 44; b < 52; ++b)
-                EXPECT_EQ(u.h.host.BlockSelectedGet(selection, b), scheme == kGbbm2 && b >= 46 && b < 49) << b;
-        EXPECT_EQ(u.h.host.BlockFlagBatches(), 1u);
-    }
-}
-
-TEST(Gbbm2, RefusesSettingsWithError553)
-{
-    struct Case {
-        std::map<std::string, uint32_t> features;
-        uint32_t imageBlocks;
-        std::string text; // empty: accepted
-    };
-    for (const Case& t :
-         {Case{{{"RBA area: Number of blocks", 2}}, 64, "\"RBA area: Number of blocks\" 2 is fewer than the 3 PCB blocks"},
-          Case{{{"RBA area: Number of blocks", 3}, {"RBA area: Start block", 61}}, 64, ""},
-          Case{{{"Unlocked area: Start block", 48}}, 64, "Start of second partition overlaps with RBA area"},
-          Case{{{"RBA area: Start block", 47}}, 64, "RBA area is not at the end of the device"},
-          Case{{}, 17, "Image blks 17 are fewer than the UBA start 2 plus the 16 RBA blks"},
-          Case{{{"LPCB location in image file", 1}}, 60,
-               "\"LPCB location in image file\" 1 needs an image of all 64 device blks, not 60"}}) {
-        for (auto [scheme, construct, file] :
-             {std::tuple{kGbbm2, &BBMgr_GBBM2::Construct, "BBMgr_GBBM2.cpp"},
-              std::tuple{kGbbm2Upcb, &BBMgr_GBBM2_UPCB::Construct, "BBMgr_GBBM2_UPCB.cpp"}}) {
-            SCOPED_TRACE(std::to_string(scheme) + ": " + t.text);
-            Config c = Gbbm2(scheme);
-            c.imageBlocks = t.imageBlocks;
-            SamsungUnit u(c);
-            u.h.Features(t.features);
-            SchemePtr scheme_ = u.h.Construct(construct);
-            const bool refused = !t.text.empty() && (scheme == kGbbm2Upcb || t.features.count("LPCB location in image file") == 0);
-            if (!refused) {
-                EXPECT_NO_THROW(scheme_->Initialize());
-                continue;
-            }
-            const sim::ErrorRecord e = ReportedBy([&] { scheme_->Initialize(); });
-            EXPECT_EQ(e.code, 553u);
-            EXPECT_EQ(e.text, t.text);
-            EXPECT_EQ(e.file, file);
-        }
-    }
-}
-
-TEST(Gbbm2, EveryFeatureIsMandatory)
-{
-    for (const char* name : {"Unlocked area: Start block", "RBA area: Number of blocks", "RBA area: Start block",
-                             "UBA area: Start block", "OS: Start block", "OS: Number of blocks",
-                             "LPCB location in image file"}) {
-        for (auto [scheme, construct] : {std::pair{kGbbm2, &BBMgr_GBBM2::Construct},
-                                         std::pair{kGbbm2Upcb, &BBMgr_GBBM2_UPCB::Construct}}) {
-            Config c = Gbbm2(scheme);
-            std::map<std::string, uint32_t> features = c.Features();
-            if (features.erase(name) == 0)
-                continue;
-            SCOPED_TRACE(name);
-            SchemeHarness h(PartGeometry(c));
-            h.Features(features);
-            SchemePtr scheme_ = h.Construct(construct);
-            EXPECT_EQ(ReportedBy([&] { scheme_->Initialize(); }).text, std::string("Missing parameter: ") + name);
-        }
-    }
-}
-
 TEST(Gbbm2, PageSizesWithoutALayoutAreRefusedAtPowerUp)
 {
     for (auto [mainBytes, spareBytes] : {std::pair{2048u, 64u}, std::pair{256u, 8u}}) {
@@ -142,51 +67,6 @@ TEST(Gbbm2, LockedPcbPages2And3AreTheImagesOwn)
         EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_GANG);
         for (unsigned dut = 0; dut < 4; ++dut)
             EXPECT_EQ(data[dut], u.h.ImagePage(48, page));
-    }
-}
-
-// D = 256, U = 2, S = 50, R = 100, M = 156: 98 bad user blocks and 29 or 30
-// bad RBA blocks.
-TEST(Gbbm2, FailsASocketWithMoreThan127ListedBlocks)
-{
-    for (uint32_t rbaBad : {29u, 30u}) {
-        Config c = Gbbm2();
-        c.devBlocks = c.imageBlocks = 256;
-        c.pagesPerBlock = 2;
-        c.S = 50;
-        c.R = 100;
-        c.M = 156;
-        SamsungUnit u(c);
-        SchemePtr scheme = u.h.Make(&BBMgr_GBBM2::Construct);
-        std::vector<uint32_t> bad;
-        for (uint32_t b = 2; b < 100; ++b)
-            bad.push_back(b);
-        for (uint32_t b = 110; b < 110 + rbaBad; ++b)
-            bad.push_back(b);
-        EXPECT_FALSE(u.h.PowerUp(*scheme, PerDut({{}, bad})));
-        if (rbaBad == 29) {
-            EXPECT_TRUE(u.h.Miscompares().empty());
-            continue;
-        }
-        EXPECT_EQ(u.h.host.EventLog().back(), "Map table is too small for 128 blocks on DUT2 \n");
-        ImagePageInfo info = u.h.Window();
-        EXPECT_TRUE(Served(*scheme, info, 100, 0, 1, 528).empty()) << "no PCB page for the failed socket";
-        EXPECT_FALSE(Served(*scheme, info, 100, 0, 0, 528).empty());
-    }
-}
-
-TEST(Gbbm2, DestructorsGiveBackTheirBuffers)
-{
-    for (auto [scheme, construct, text] :
-         {std::tuple{kGbbm2, &BBMgr_GBBM2::Construct, "BBMgr_GBBM2: dtor\nBadBlockMgr: dtor\n"},
-          std::tuple{kGbbm2Upcb, &BBMgr_GBBM2_UPCB::Construct, "BBMgr_GBBM2_UPCB: dtor\nBadBlockMgr: dtor\n"}}) {
-        SamsungUnit u(Gbbm2(scheme));
-        SchemePtr scheme_ = u.h.Make(construct);
-        ASSERT_FALSE(u.h.PowerUp(*scheme_, {}));
-        sim::DebugOutput::Clear();
-        scheme_.reset();
-        EXPECT_EQ(sim::DebugOutput::Text(), text);
-        EXPECT_EQ(u.h.host.LiveBuffers(), 0u);
     }
 }
 

@@ -1,6 +1,6 @@
 // Samsung GBBM2.2 For PIA File: the open partition list and the entry count
-// of its partition page, the partitions in bytes, the map-table room, the
-// host masks and the read-back of the PCB blocks.
+// of its partition page, the partitions in bytes, the locked header's
+// partner and the read-back of the PCB blocks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,11 +22,6 @@ Config Pia(std::vector<PcbRef::Partition> partitions = {{1, 0x10, 0, 20}, {2, 0x
     c.scheme = kPia;
     c.partitions = std::move(partitions);
     return c;
-}
-
-Bytes Range(const Bytes& page, size_t at, size_t count)
-{
-    return Bytes(page.begin() + static_cast<long>(at), page.begin() + static_cast<long>(at + count));
 }
 
 // The partition page of DUT1: s2 of page 0 of logical block N + 4.
@@ -51,35 +46,6 @@ TEST(Pia, PostsItsPartitionsAndAreasAndCountsSixPcbBlocks)
     EXPECT_EQ(sim::DebugOutput::Text().find("BBMgr_GBBM2_PIA_RFS121::ctor\nm_partition_num = 3\n"), 0u);
     EXPECT_EQ(scheme->NumBlocksProgGet(), 52u);
     EXPECT_EQ(scheme->NumBlocksReadGet(), 52u);
-}
-
-TEST(Pia, SelectsThePcbLogicalBlocksInBothHostMasks)
-{
-    SamsungUnit u(Pia());
-    for (uint32_t selection : {0u, 1u})
-        for (uint32_t b = 40; b < 56; ++b)
-            u.h.host.BlockFlagSet(selection, b, 0);
-    SchemePtr scheme = u.h.Make(&BBMgr_GBBM2_PIA_RFS121::Construct);
-    for (uint32_t selection : {0u, 1u})
-        for (uint32_t b = 40; b < 56; ++b)
-            EXPECT_EQ(u.h.host.BlockSelectedGet(selection, b), b >= 46 && b < 52) << b;
-}
-
-TEST(Pia, RefusesLayoutsWithError553)
-{
-    for (auto [features, text] :
-         {std::pair<std::map<std::string, uint32_t>, std::string>{
-              {{"RBA area: Number of blocks", 5}}, "\"RBA area: Number of blocks\" 5 is fewer than the 6 PCB blocks"},
-          {{{"RBA area: Start block", 47}}, "RBA area is not at the end of the device"},
-          {{{"Unlocked area: Start block", 1}}, "Start of second partition is below UBA start"}}) {
-        SCOPED_TRACE(text);
-        SamsungUnit u(Pia());
-        u.h.Features(features);
-        SchemePtr scheme = u.h.Construct(&BBMgr_GBBM2_PIA_RFS121::Construct);
-        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
-        EXPECT_EQ(e.text, text);
-        EXPECT_EQ(e.file, "BBMgr_GBBM2_PIA_RFS121.cpp");
-    }
 }
 
 // The page takes 1 + the partitions after the first with a start, from
@@ -146,28 +112,6 @@ TEST(Pia, LockedHeaderNamesItsOwnBlock)
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 50)[1], 62u);
 }
 
-// D = 256, U = 2, S = 50, R = 100, M = 156: 128 listed blocks fail the
-// socket although the RBA could replace them.
-TEST(Pia, FailsASocketWithMoreThan127ListedBlocks)
-{
-    Config c = Pia();
-    c.devBlocks = c.imageBlocks = 256;
-    c.pagesPerBlock = 2;
-    c.S = 50;
-    c.R = 100;
-    c.M = 156;
-    SamsungUnit u(c);
-    SchemePtr scheme = u.h.Make(&BBMgr_GBBM2_PIA_RFS121::Construct);
-    std::vector<uint32_t> bad;
-    for (uint32_t b = 2; b < 100; ++b)
-        bad.push_back(b);
-    for (uint32_t b = 110; b < 140; ++b)
-        bad.push_back(b);
-    EXPECT_FALSE(u.h.PowerUp(*scheme, PerDut({{}, {}, bad})));
-    EXPECT_EQ(u.h.host.EventLog().back(), "Map table is too small for 128 blocks on DUT3 \n");
-    EXPECT_EQ(u.h.Miscompares(), (std::vector<MiscompareCall>{{AlgorithmTypes::READ, 0x4, 0, 1}}));
-}
-
 TEST(Pia, ReadsThePcbBlocksBackToTheirOwnImagePlaces)
 {
     SamsungUnit u(Pia());
@@ -179,17 +123,6 @@ TEST(Pia, ReadsThePcbBlocksBackToTheirOwnImagePlaces)
         scheme->PageDataGetRead(block, 5, data, info);
         EXPECT_EQ(data, u.h.ImagePage(block, 5));
     }
-}
-
-TEST(Pia, DestructorGivesBackItsBuffers)
-{
-    SamsungUnit u(Pia());
-    SchemePtr scheme = u.h.Make(&BBMgr_GBBM2_PIA_RFS121::Construct);
-    ASSERT_FALSE(u.h.PowerUp(*scheme, {}));
-    sim::DebugOutput::Clear();
-    scheme.reset();
-    EXPECT_EQ(sim::DebugOutput::Text(), "BBMgr_GBBM2_PIA_RFS121: dtor\nBadBlockMgr: dtor\n");
-    EXPECT_EQ(u.h.host.LiveBuffers(), 0u);
 }
 
 } // namespace

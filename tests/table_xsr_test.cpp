@@ -1,6 +1,6 @@
 // XSR with ADI solution: the boot-loader area filled by skipping, the PCB
-// blocks at the RBA's own numbers, the host mask, the layout checks, the
-// open partition list and its page, and the socket failures.
+// blocks at the RBA's own numbers, the host mask, the open partition list
+// and its page, and the boot area's socket failures.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,11 +22,6 @@ Config Xsr()
     c.scheme = kXsr;
     c.partitions = {{1, 0x10, 0, 20}, {2, 0x20, 20, 10}, {3, 0x31, 30, 14}};
     return c;
-}
-
-Bytes Range(const Bytes& page, size_t at, size_t count)
-{
-    return Bytes(page.begin() + static_cast<long>(at), page.begin() + static_cast<long>(at + count));
 }
 
 TEST(Xsr, PostsItsAreasAndCountsThePcbBlocksFromTheRbaStart)
@@ -59,68 +54,6 @@ TEST(Xsr, TakesThePaddingAndTheSpareRbaOutOfTheProgramMask)
         EXPECT_EQ(u.h.host.BlockSelectedGet(0, b), b != 60) << b;
     }
     EXPECT_EQ(u.h.host.BlockFlagBatches(), 1u);
-}
-
-struct Refusal {
-    const char* name;
-    std::map<std::string, uint32_t> features;
-    uint32_t imageBlocks;
-    std::string text; // empty: accepted
-};
-
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
-
-class XsrRefusals : public ::testing::TestWithParam<Refusal> {};
-
-TEST_P(XsrRefusals, ReportsTheFirstFailingSettingWithError553)
-{
-    Config c = Xsr();
-    c.imageBlocks = GetParam().imageBlocks;
-    SamsungUnit u(c);
-    u.h.Features(GetParam().features);
-    SchemePtr scheme = u.h.Construct(&BBMgr_ADI_XSR::Construct);
-    if (GetParam().text.empty()) {
-        EXPECT_NO_THROW(scheme->Initialize());
-        return;
-    }
-    const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
-    EXPECT_EQ(e.code, 553u);
-    EXPECT_EQ(e.text, GetParam().text);
-    EXPECT_EQ(e.file, "BBMgr_ADI_XSR.cpp");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, XsrRefusals,
-    ::testing::Values(
-        Refusal{"ImageBeyondThePart", {}, 65, "Image blks exceed device blks"},
-        Refusal{"RbaBeyondThePart", {{"RBA area: Start block", 49}}, 64, "RBA area exceeds device size."},
-        Refusal{"RbaBeforeThePartsEnd", {{"RBA area: Start block", 40}}, 64, ""},
-        Refusal{"UnlockedInTheBootArea", {{"Unlocked area: Start block", 7}}, 64,
-                "Start of second partition is below UBA start"},
-        Refusal{"UnlockedAfterTheBootArea", {{"Unlocked area: Start block", 8}}, 64, ""},
-        Refusal{"UnlockedAtTheRba", {{"Unlocked area: Start block", 48}}, 64,
-                "Start of second partition overlaps with RBA area"},
-        Refusal{"BootAreaOfEightBlocks", {{"BootCode SizeBlock", 8}}, 64, "bootloader block size overlaps with XSR area"},
-        Refusal{"BootAreaOfSevenBlocks", {{"BootCode SizeBlock", 7}}, 64, ""},
-        Refusal{"RbaBelowSixBlocks", {{"RBA area: Number of blocks", 5}}, 64,
-                "\"RBA area: Number of blocks\" 5 is fewer than the 6 PCB blocks"},
-        Refusal{"ImageEndingInThePcbBlocks", {}, 53, "Image blks 53 end before the PCB blocks 48 to 53"},
-        Refusal{"ImageHoldingThePcbBlocks", {}, 54, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Xsr, LayoutFeaturesAreMandatory)
-{
-    for (const char* name : {"Unlocked area: Start block", "RBA area: Number of blocks", "RBA area: Start block",
-                             "BootCode SizeBlock"}) {
-        SCOPED_TRACE(name);
-        Config c = Xsr();
-        SchemeHarness h(PartGeometry(c));
-        std::map<std::string, uint32_t> features = c.Features();
-        features.erase(name);
-        h.Features(features);
-        SchemePtr scheme = h.Construct(&BBMgr_ADI_XSR::Construct);
-        EXPECT_EQ(ReportedBy([&] { scheme->Initialize(); }).text, std::string("Missing parameter: ") + name);
-    }
 }
 
 // Block 2 bad with B = 4: image blocks 0 to 3 on blocks 0, 1, 3 and 4; the
@@ -233,34 +166,6 @@ TEST(Xsr, TheFormatFeatureIsNeededAtPowerUpOnlyWithPartitions)
     }
 }
 
-// D = 256, R = 100, M = 156, S = 50: 92 bad user blocks and 36 bad RBA
-// blocks are 128 listed blocks, one more than the map sector holds.
-TEST(Xsr, FailsASocketWithMoreThan127ListedBlocks)
-{
-    for (uint32_t rbaBad : {35u, 36u}) {
-        Config c = Xsr();
-        c.devBlocks = c.imageBlocks = 256;
-        c.pagesPerBlock = 2;
-        c.S = 50;
-        c.R = 100;
-        c.M = 156;
-        SamsungUnit u(c);
-        SchemePtr scheme = u.h.Make(&BBMgr_ADI_XSR::Construct);
-        std::vector<uint32_t> bad;
-        for (uint32_t b = 8; b < 100; ++b)
-            bad.push_back(b);
-        for (uint32_t b = 110; b < 110 + rbaBad; ++b)
-            bad.push_back(b);
-        EXPECT_FALSE(u.h.PowerUp(*scheme, PerDut({{}, {}, {}, bad})));
-        if (rbaBad == 35) {
-            EXPECT_TRUE(u.h.Miscompares().empty());
-            continue;
-        }
-        EXPECT_EQ(u.h.host.EventLog().back(), "Map table is too small for 128 blocks on DUT4 \n");
-        EXPECT_EQ(u.h.Miscompares(), (std::vector<MiscompareCall>{{AlgorithmTypes::READ, 0x8, 0, 1}}));
-    }
-}
-
 // An image that ends inside the RBA: the PCB blocks keep the logical
 // numbers R to R + 5 for both the translation and the pages.
 TEST(Xsr, AnImageSmallerThanTheRbaEndStillNumbersThePcbBlocksFromR)
@@ -279,17 +184,6 @@ TEST(Xsr, AnImageSmallerThanTheRbaEndStillNumbersThePcbBlocksFromR)
     }
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 47)[1], 47u);
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 30)[1], 52u);
-}
-
-TEST(Xsr, DestructorGivesBackItsBuffers)
-{
-    SamsungUnit u(Xsr());
-    SchemePtr scheme = u.h.Make(&BBMgr_ADI_XSR::Construct);
-    ASSERT_FALSE(u.h.PowerUp(*scheme, {}));
-    sim::DebugOutput::Clear();
-    scheme.reset();
-    EXPECT_EQ(sim::DebugOutput::Text(), "BBMgr_ADI_XSR: dtor\nBadBlockMgr: dtor\n");
-    EXPECT_EQ(u.h.host.LiveBuffers(), 0u);
 }
 
 } // namespace

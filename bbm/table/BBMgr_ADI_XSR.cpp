@@ -34,9 +34,7 @@ void BBMgr_ADI_XSR::Initialize()
 {
     dbgprintf("BBMgr_ADI_XSR::Initialize\n");
     InitializePartInfo();
-    m_UnlockedAreaStartBlk = Feature("Unlocked area: Start block");
-    ReadRbaSize();
-    BadBlockMgr::Initialize();
+    InitializeWithRba();
     AllocatePages();
     m_usRBAStartNo = Feature(m_spec_func_RBA_start);
     m_dwBootLoaderBlks = Feature("BootCode SizeBlock");

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "include/ProgAPI.h"
 #include "include/ose.h"
 
 using namespace PcbPages;
@@ -20,11 +19,7 @@ BadBlockMgr* BBMgr_GBBM2::Construct(BB_SCHEME_PARAMS* params)
 void BBMgr_GBBM2::Initialize()
 {
     InitializeLayout();
-    for (uint32_t k = 0; k < PcbCount(); ++k) {
-        m_prog_api_p->BlockFlagSet(1, m_usUserBlkAmount + k, 1);
-        m_prog_api_p->BlockFlagSet(0, m_usUserBlkAmount + k, 1);
-    }
-    m_prog_api_p->BlockFlagsApply();
+    SelectPcbBlocks();
 }
 
 uint32_t BBMgr_GBBM2::NumBlocksReadGet()

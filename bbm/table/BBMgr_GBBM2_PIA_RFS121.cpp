@@ -39,23 +39,12 @@ void BBMgr_GBBM2_PIA_RFS121::InitializePartInfo()
 void BBMgr_GBBM2_PIA_RFS121::Initialize()
 {
     InitializePartInfo();
-    m_UnlockedAreaStartBlk = Feature("Unlocked area: Start block");
-    ReadRbaSize();
-    BadBlockMgr::Initialize();
+    InitializeWithRba();
     AllocatePages();
-    m_usRBAStartNo = Feature(m_spec_func_RBA_start);
-    PostEvent("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
-              static_cast<int>(m_usRBABlkAmount));
-    m_usUBAStartNo = Feature(m_spec_func_UBA_start);
-    PostEvent("m_usUBAStartNo=%d", static_cast<int>(m_usUBAStartNo));
+    ReadRbaAndUbaStarts();
     PostEvent("m_UnlockedAreaStartBlk=%d", static_cast<int>(m_UnlockedAreaStartBlk));
-    CheckReservedArea({m_usUBAStartNo, m_usRBAStartNo, m_usRBABlkAmount, m_UnlockedAreaStartBlk}, kAllAreaChecks);
-    CountUserBlocks();
-    for (uint32_t k = 0; k < PcbCount(); ++k) {
-        m_prog_api_p->BlockFlagSet(1, m_usUserBlkAmount + k, 1);
-        m_prog_api_p->BlockFlagSet(0, m_usUserBlkAmount + k, 1);
-    }
-    m_prog_api_p->BlockFlagsApply();
+    CheckLayout();
+    SelectPcbBlocks();
 }
 
 uint32_t BBMgr_GBBM2_PIA_RFS121::NumBlocksReadGet()

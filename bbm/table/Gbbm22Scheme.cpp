@@ -1,6 +1,5 @@
 #include "bbm/table/Gbbm22Scheme.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "include/ProgAPI.h"
@@ -35,20 +34,13 @@ void Gbbm22Scheme::Initialize()
                               static_cast<unsigned>(entries), static_cast<unsigned>(kMaxPartitions))
                              .c_str());
     m_partitions.ReadCounted(*this, entries);
-    m_UnlockedAreaStartBlk = Feature("Unlocked area: Start block");
-    ReadRbaSize();
-    BadBlockMgr::Initialize();
+    InitializeWithRba();
 
     void* workspace = nullptr;
     if (m_prog_api_p->ImageWorkspaceGet(&workspace) == 0 || workspace == nullptr)
         ReportError(553, "No image workspace for the PCB pages");
     AllocatePages(static_cast<uint8_t*>(workspace));
-
-    m_usRBAStartNo = Feature(m_spec_func_RBA_start);
-    PostEvent("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
-              static_cast<int>(m_usRBABlkAmount));
-    m_usUBAStartNo = Feature(m_spec_func_UBA_start);
-    PostEvent("m_usUBAStartNo=%d", static_cast<int>(m_usUBAStartNo));
+    ReadRbaAndUbaStarts();
     PostEvent("m_UnlockedAreaStartBlk=%d", static_cast<int>(m_UnlockedAreaStartBlk));
 
     m_epia_id = Feature("EPIAID");
@@ -61,14 +53,8 @@ void Gbbm22Scheme::Initialize()
         m_prog_api_p->SpecialFeatureIndexGet(kEpiaTextFeatures[i], &text);
         std::memcpy(m_epia_texts.data() + i * kEpiaTextBytes, text, kEpiaTextBytes);
     }
-
-    CheckReservedArea({m_usUBAStartNo, m_usRBAStartNo, m_usRBABlkAmount, m_UnlockedAreaStartBlk}, kAllAreaChecks);
-    CountUserBlocks();
-    for (uint32_t k = 0; k < PcbCount(); ++k) {
-        m_prog_api_p->BlockFlagSet(1, m_usUserBlkAmount + k, 1);
-        m_prog_api_p->BlockFlagSet(0, m_usUserBlkAmount + k, 1);
-    }
-    m_prog_api_p->BlockFlagsApply();
+    CheckLayout();
+    SelectPcbBlocks();
 }
 
 uint32_t Gbbm22Scheme::NumBlocksReadGet()

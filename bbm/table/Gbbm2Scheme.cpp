@@ -9,22 +9,15 @@ Gbbm2Scheme::Gbbm2Scheme(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset,
 
 void Gbbm2Scheme::InitializeLayout()
 {
-    m_UnlockedAreaStartBlk = Feature("Unlocked area: Start block");
-    ReadRbaSize();
-    BadBlockMgr::Initialize();
+    InitializeWithRba();
     AllocatePages();
-    m_usRBAStartNo = Feature(m_spec_func_RBA_start);
-    PostEvent("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
-              static_cast<int>(m_usRBABlkAmount));
-    m_usUBAStartNo = Feature(m_spec_func_UBA_start);
-    PostEvent("m_usUBAStartNo=%d", static_cast<int>(m_usUBAStartNo));
+    ReadRbaAndUbaStarts();
     // Required by the target's tools; the scheme does not use them.
     Feature("OS: Start block");
     Feature("OS: Number of blocks");
     ReadSchemeFeatures();
     PostEvent("m_UnlockedAreaStartBlk=%d", static_cast<int>(m_UnlockedAreaStartBlk));
-    CheckReservedArea({m_usUBAStartNo, m_usRBAStartNo, m_usRBABlkAmount, m_UnlockedAreaStartBlk}, kAllAreaChecks);
-    CountUserBlocks();
+    CheckLayout();
 }
 
 void Gbbm2Scheme::BuildPages(unsigned dut)

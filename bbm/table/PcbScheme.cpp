@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "include/ProgAPI.h"
 #include "include/ose.h"
 
 using namespace PcbPages;
@@ -9,6 +10,30 @@ using namespace PcbPages;
 PcbScheme::PcbScheme(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset, const Style& style)
     : RbaReplacement(params, bbmark_offset, style.blocks), m_style(style)
 {
+}
+
+void PcbScheme::ReadRbaAndUbaStarts()
+{
+    m_usRBAStartNo = Feature(m_spec_func_RBA_start);
+    PostEvent("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
+              static_cast<int>(m_usRBABlkAmount));
+    m_usUBAStartNo = Feature(m_spec_func_UBA_start);
+    PostEvent("m_usUBAStartNo=%d", static_cast<int>(m_usUBAStartNo));
+}
+
+void PcbScheme::CheckLayout()
+{
+    CheckReservedArea({m_usUBAStartNo, m_usRBAStartNo, m_usRBABlkAmount, m_UnlockedAreaStartBlk}, kAllAreaChecks);
+    CountUserBlocks();
+}
+
+void PcbScheme::SelectPcbBlocks()
+{
+    for (uint32_t k = 0; k < PcbCount(); ++k) {
+        m_prog_api_p->BlockFlagSet(1, m_usUserBlkAmount + k, 1);
+        m_prog_api_p->BlockFlagSet(0, m_usUserBlkAmount + k, 1);
+    }
+    m_prog_api_p->BlockFlagsApply();
 }
 
 void PcbScheme::AllocatePages(uint8_t* kind_pages)

@@ -44,15 +44,21 @@ protected:
 
     PcbScheme(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset, const Style& style);
 
+    // Steps of Initialize shared by the schemes with a user area from U:
+    // reads R and U and posts them with M; makes the layout checks and
+    // counts the user blocks; selects the PCB logical blocks in both host
+    // masks and applies the masks.
+    void ReadRbaAndUbaStarts();
+    void CheckLayout();
+    void SelectPcbBlocks();
+
     // Makes the page buffers, all 0xFF: the kind pages in `kind_pages` (28
     // pages, slot of kind k for DUT d at PageSlot(k) + d) or on the heap, and
     // the compose pages, the blank page and a work page on the heap.
     void AllocatePages(uint8_t* kind_pages = nullptr);
     virtual uint32_t PageSlot(unsigned kind) const { return 4 * kind; }
     uint8_t* KindPage(unsigned kind, unsigned dut) const { return m_kind_page[kind][dut]; }
-    uint8_t* ComposePage(unsigned dut) const { return m_compose[dut]; }
     uint8_t* WorkPage() const { return m_work; }
-    bool Built(unsigned dut) const { return m_built[dut]; }
 
     // Before the replacements of a power-up: what the pages take from the
     // features.

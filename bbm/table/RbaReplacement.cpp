@@ -14,8 +14,9 @@ uint32_t RbaReplacement::Feature(const char* name, std::source_location where)
     return value;
 }
 
-void RbaReplacement::ReadRbaSize(std::source_location where)
+void RbaReplacement::InitializeWithRba(std::source_location where)
 {
+    m_UnlockedAreaStartBlk = Feature("Unlocked area: Start block", where);
     m_usRBABlkAmount = Feature(m_spec_func_RBA_size, where);
     if (m_usRBABlkAmount < PcbCount()) {
         ReportError(553,
@@ -26,6 +27,7 @@ void RbaReplacement::ReadRbaSize(std::source_location where)
         return;
     }
     m_blk_bad_max = m_usRBABlkAmount - PcbCount();
+    BadBlockMgr::Initialize();
 }
 
 void RbaReplacement::CountUserBlocks(std::source_location where)

@@ -44,9 +44,10 @@ protected:
 
     // A mandatory feature's value; a missing one is error 553.
     uint32_t Feature(const char* name, std::source_location where = std::source_location::current());
-    // Reads M ("RBA area: Number of blocks"), refuses an RBA too small for
-    // the PCB blocks, and makes the rest of it the list capacity.
-    void ReadRbaSize(std::source_location where = std::source_location::current());
+    // The first steps of Initialize: reads S and M, refuses an RBA too
+    // small for the PCB blocks, makes the rest of it the list capacity and
+    // runs the base's Initialize.
+    void InitializeWithRba(std::source_location where = std::source_location::current());
     // N = image blocks - U - M; error 553 when the image is smaller.
     void CountUserBlocks(std::source_location where = std::source_location::current());
 
