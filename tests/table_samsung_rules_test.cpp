@@ -190,6 +190,31 @@ TEST(SamsungMapRoom, OneSectorMapsFailASocketWithMoreThan127ListedBlocks)
     }
 }
 
+// Every power-up builds every page anew: a second one with other bad blocks
+// leaves nothing of the first, spare codes of 16-bit pages included.
+TEST(SamsungPowerUps, ASecondPowerUpRebuildsEveryPage)
+{
+    for (uint32_t scheme : {kGbbm22, kXsr, kGbbm2, kGbbm2Upcb, kPia}) {
+        SCOPED_TRACE(scheme);
+        Config c = DefaultConfig(scheme);
+        c.geometry = {2048, 64, true, false};
+        SamsungUnit u(c);
+        SchemePtr s = u.h.Make(ConstructOf(scheme));
+        ASSERT_FALSE(u.h.PowerUp(*s, PerDut({{21, 30, 63}, {5}})));
+        ASSERT_FALSE(u.h.PowerUp(*s, PerDut({{9}, {5, 49}})));
+        ImagePageInfo info = u.h.Window();
+        const ImagePages image = [&](uint32_t block, uint32_t page) {
+            const uint8_t* at = u.h.ImagePage(block, page);
+            return PcbRef::Page(at, at + u.h.PageBytes());
+        };
+        const Socket socket = Place(c, {9});
+        for (uint32_t k = 0; k < c.PcbBlocks(); ++k)
+            for (uint32_t page = 0; page < 2; ++page)
+                EXPECT_EQ(Served(*s, info, c.UserBlocks() + k, page, 0, 2112), PcbPage(c, socket, k, page, image))
+                    << "PCB block " << k << " page " << page;
+    }
+}
+
 TEST(SamsungDestructors, GiveBackEveryBuffer)
 {
     const std::map<uint32_t, std::string> texts{
