@@ -44,6 +44,12 @@
 #include "bbm/skip/BBMgr_Skip_PrivateArea.h"
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/table/BBMgr_ADI_XSR.h"
+#include "bbm/table/BBMgr_GBBM22_Corvell.h"
+#include "bbm/table/BBMgr_GBBM22_SMDImageFormat.h"
+#include "bbm/table/BBMgr_GBBM2.h"
+#include "bbm/table/BBMgr_GBBM2_PIA_RFS121.h"
+#include "bbm/table/BBMgr_GBBM2_UPCB.h"
 #include "bbm/table/BBMgr_ICERA.h"
 #include "bbm/table/BBMgr_MTK_VNT.h"
 #include "bbm/table/BBMgr_Monahans.h"
@@ -65,6 +71,8 @@ void RegisterBBSchemes()
         &BBMgr_MODE4::QueryBBScheme,
         &BBMgr_MODE5::QueryBBScheme,
         &BBMgrFS::QueryBBScheme,
+        &BBMgr_GBBM2::QueryBBScheme,
+        &BBMgr_GBBM2_UPCB::QueryBBScheme,
         &BBMgr_Skip_Quillon::QueryBBScheme,
         &BBMgr_Skip_BBMark::QueryBBScheme,
         &BBMgr_SamMS::QueryBBScheme,
@@ -80,8 +88,10 @@ void RegisterBBSchemes()
         &BBMgr_XLoader_Skip::QueryBBScheme,
         &BBMgr_QualcommMPF_21::QueryBBScheme,
         &BBMgr_Skip_MLC::QueryBBScheme,
+        &BBMgr_GBBM22_SMDImageFormat::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
         &BBMgr_Monahans::QueryBBScheme,
+        &BBMgr_GBBM22_Corvell::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
         &BBMgrZEM_No_Map::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
@@ -97,6 +107,7 @@ void RegisterBBSchemes()
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_GBBM2_PIA_RFS121::QueryBBScheme,
         &BBMgr_Pentacor_NAND::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
@@ -106,6 +117,7 @@ void RegisterBBSchemes()
         &BBMgr_Monahans_AtmelECC::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
+        &BBMgr_ADI_XSR::QueryBBScheme,
         &BBMgr_MTK_VNT::QueryBBScheme,
         &BBMgr_RQ_HIFFS::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
