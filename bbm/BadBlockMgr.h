@@ -16,6 +16,7 @@
 #include "include/FlashAlg64.h"
 
 class FlashProgAPI;
+class MarkProgram;
 
 class BadBlockMgr {
 public:
@@ -325,6 +326,12 @@ protected:
     // A special-mark program of `codes` codes from the host, all SPMARK_SKIP;
     // null when the host has no memory.
     uint16_t* MarkProgramAlloc(uint32_t codes);
+    // Unless built: the program of `length` codes that the mark settings
+    // give (MarkProgram::SettingCodes), ended in its last code. An Offset
+    // that the scan could not reach is error 553 naming the setting; a bus
+    // of neither 8 nor 16 bits the width refusal (bbm/MarkProgram.cpp).
+    void SettingMarkProgramBuild(MarkProgram& program, uint32_t length,
+                                 std::source_location where = std::source_location::current());
 
     uint32_t m_dev_blocks;
     uint32_t m_image_blocks;

@@ -72,3 +72,26 @@ uint32_t MarkProgram::Reach(uint32_t length, uint32_t spare_words)
 {
     return std::min(length - 1, spare_words);
 }
+
+void BadBlockMgr::SettingMarkProgramBuild(MarkProgram& program, uint32_t length, std::source_location where)
+{
+    if (program.Built())
+        return;
+    if (m_dev_word_size != 1 && m_dev_word_size != 2) {
+        BusWidthError("device data width specified niether 16 nor 8!?", where);
+        return;
+    }
+    const MarkProgram::Settings settings = MarkProgram::Settings::Read(*m_prog_api_p);
+    const uint32_t reach = MarkProgram::Reach(length, m_spare_sz);
+    if (settings.valid != 0 && settings.offset >= reach) {
+        ReportError(553,
+                    Text("Invalid setting for \"%s\": %u (at most %u)", MarkProgram::Settings::kOffsetFeature,
+                         static_cast<unsigned>(settings.offset), static_cast<unsigned>(reach - 1))
+                        .c_str(),
+                    where);
+        return;
+    }
+    std::vector<MarkProgram::Code> codes = MarkProgram::SettingCodes(settings, m_dev_word_size, m_page_size);
+    codes.push_back({length - 1, SPMARK_END});
+    program.Build(length, codes);
+}

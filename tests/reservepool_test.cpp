@@ -181,4 +181,27 @@ TEST(ReservePool, ATopSetByAFeatureStaysOnThePartAndAboveTheProgrammedBlocks)
     }
 }
 
+TEST(ReservePool, ReplacingWithinTheReserveFailsEachSocketWithMoreBadBlocks)
+{
+    for (bool hostStops : {false, true}) {
+        SCOPED_TRACE(hostStops);
+        SchemeHarness h(Part());
+        if (hostStops)
+            h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysStop);
+        SchemePtr scheme = h.Make(&PoolScheme::Construct);
+        auto& s = static_cast<PoolScheme&>(*scheme);
+        // DUT1 and DUT3 list three blocks, DUT2 two.
+        ASSERT_FALSE(h.PowerUp(s, {{4, 0x7}, {5, 0x7}, {95, 0x5}}));
+        s.down.Bounds(92, 100);
+        std::vector<uint32_t> built;
+        EXPECT_EQ(s.down.ReplaceWithin(2, [&](uint32_t dut) { built.push_back(dut); }), hostStops);
+        EXPECT_EQ(built, (std::vector<uint32_t>{1, 3}));
+        EXPECT_EQ(h.host.EventLog().back(), "Found too many bad blocks: 3, on DUT2, max allowed is 2 \n");
+        EXPECT_EQ(h.Miscompares(), (std::vector<MiscompareCall>{{AlgorithmTypes::READ, 0x1, 0, 1},
+                                                                {AlgorithmTypes::READ, 0x4, 0, 1}}));
+        EXPECT_EQ(SchemeHarness::Translate(s, 4), (std::array<uint32_t, 4>{0xFFFFFFFF, 99, 0xFFFFFFFF, 4}));
+        EXPECT_EQ(SchemeHarness::Translate(s, 5), (std::array<uint32_t, 4>{0xFFFFFFFF, 98, 0xFFFFFFFF, 5}));
+    }
+}
+
 } // namespace

@@ -33,14 +33,6 @@ Geometry Part(uint8_t width = 8)
     return g;
 }
 
-BadBlocks On(uint8_t duts, const std::vector<uint32_t>& blocks)
-{
-    BadBlocks bad;
-    for (uint32_t b : blocks)
-        bad[b] = duts;
-    return bad;
-}
-
 struct Icera {
     explicit Icera(Geometry g = Part(), std::map<std::string, uint32_t> features = {}) : h(g)
     {
@@ -245,11 +237,9 @@ TEST(Icera, SettingsThatItCannotServeAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SchemeHarness h(c.g);
-        h.Features(c.features);
-        SchemePtr scheme = h.Construct(&BBMgr_ICERA::Construct);
         sim::DebugOutput::Clear();
-        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        const sim::ErrorRecord e = InitializeError(c.g, c.features, &BBMgr_ICERA::Construct);
+        EXPECT_EQ(e.file, "BBMgr_ICERA.cpp");
         EXPECT_EQ(e.code, c.code);
         EXPECT_EQ(e.text, c.text);
         const bool overlapped = std::string(c.text) == "FS partition settings overlapped!";
@@ -306,20 +296,6 @@ TEST(Icera, ATolerantHeaderAreaLeavesABadHeaderBlockUnprogrammed)
         EXPECT_FALSE(s.Page(0, page, 2).empty());
     }
     EXPECT_EQ(s.Page(1, 3, 0), s.Image(1, 3));
-}
-
-// The pages of each copy as the table scan stores them: one native unit
-// per bus word read.
-std::vector<uint16_t> ScanWords(const Bytes& page, bool wide)
-{
-    std::vector<uint16_t> words;
-    if (!wide)
-        for (uint8_t b : page)
-            words.push_back(static_cast<uint16_t>(0xFF00 | b));
-    else
-        for (size_t i = 0; i + 1 < page.size(); i += 2)
-            words.push_back(static_cast<uint16_t>(page[i] << 8 | page[i + 1]));
-    return words;
 }
 
 TEST(Icera, TheBitmapsOfAllCopiesGiveTheBadBlocks)

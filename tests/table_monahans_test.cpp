@@ -205,10 +205,8 @@ TEST(MonahansTable, SettingsThatItCannotServeAreRefused)
     for (Construct construct : {&BBMgr_Monahans::Construct, &BBMgr_Monahans_AtmelECC::Construct})
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            SchemeHarness h(c.g);
-            h.Features(c.features);
-            SchemePtr scheme = h.Construct(construct);
-            const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+            const sim::ErrorRecord e = InitializeError(c.g, c.features, construct);
+            EXPECT_EQ(e.file, construct == &BBMgr_Monahans::Construct ? "BBMgr_Monahans.cpp" : "BBMgr_Monahans_AtmelECC.cpp");
             EXPECT_EQ(e.code, 553u);
             EXPECT_EQ(e.text, c.text);
         }

@@ -33,14 +33,6 @@ Geometry Part(uint8_t width = 8)
 
 const std::map<std::string, uint32_t> kSizes = {{"Bad Block Table Size", 8}, {"Bit Mask Table Size", 16}};
 
-BadBlocks On(uint8_t duts, const std::vector<uint32_t>& blocks)
-{
-    BadBlocks bad;
-    for (uint32_t b : blocks)
-        bad[b] = duts;
-    return bad;
-}
-
 // The chunk parities by their definition: bit k of A over the set bits
 // whose position has bit k set, of B over those with it clear.
 std::array<uint16_t, 2> ChunkParities(const uint8_t* chunk)
@@ -306,13 +298,10 @@ TEST(MtkVnt, SettingsThatItCannotServeAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SchemeHarness h(c.g);
-        h.Features(c.features);
-        SchemePtr scheme = h.Construct(&BBMgr_MTK_VNT::Construct);
-        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        const sim::ErrorRecord e = InitializeError(c.g, c.features, &BBMgr_MTK_VNT::Construct);
+        EXPECT_EQ(e.file, "BBMgr_MTK_VNT.cpp");
         EXPECT_EQ(e.code, 553u);
         EXPECT_EQ(e.text, c.text);
-        EXPECT_EQ(e.file, "BBMgr_MTK_VNT.cpp");
     }
 }
 

@@ -32,14 +32,6 @@ Geometry Part(uint8_t width = 8)
     return g;
 }
 
-BadBlocks On(uint8_t duts, const std::vector<uint32_t>& blocks)
-{
-    BadBlocks bad;
-    for (uint32_t b : blocks)
-        bad[b] = duts;
-    return bad;
-}
-
 struct Pentacor {
     explicit Pentacor(Geometry g = Part(), std::map<std::string, uint32_t> features = {}) : h(g)
     {
@@ -274,10 +266,8 @@ TEST(Pentacor, SettingsThatItCannotServeAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SchemeHarness h(c.g);
-        h.Features(c.features);
-        SchemePtr scheme = h.Construct(&BBMgr_Pentacor_NAND::Construct);
-        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        const sim::ErrorRecord e = InitializeError(c.g, c.features, &BBMgr_Pentacor_NAND::Construct);
+        EXPECT_EQ(e.file, "BBMgr_Pentacor_NAND.cpp");
         EXPECT_EQ(e.code, c.code);
         EXPECT_EQ(e.text, c.text);
     }

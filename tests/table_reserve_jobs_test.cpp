@@ -340,6 +340,38 @@ TEST_P(MtkVntJob, ReplacesUserBlocksFromTheRbaAndWritesBothTableBlocks)
 INSTANTIATE_TEST_SUITE_P(Paths, MtkVntJob, ::testing::ValuesIn(kBuses),
                          [](const auto& info) { return BusName(info.param); });
 
+// The next power-ups, with "bad block detection" 2 and then 1, take the
+// scheme's tables, which give `marked`, with no fallback to the factory marks.
+void TablesReadBack(OpsJob& job, const std::vector<uint8_t>& marked)
+{
+    for (uint32_t detection : {2u, 1u}) {
+        SCOPED_TRACE(detection);
+        job.rig.host.FeatureSet("bad block detection", detection);
+        ASSERT_FALSE(job.rig.Initialize().error);
+        ASSERT_FALSE(job.rig.PowerDown().error);
+        const sim::OperationOutcome up = job.rig.PowerUp();
+        ASSERT_FALSE(up.error) << up.error->text;
+        EXPECT_EQ(job.rig.EventLogWith("As error met").size(), 1u) << "no fallback";
+        EXPECT_EQ(job.rig.PrimaryTable(), marked);
+    }
+}
+
+// With "bad block detection" 1 blank parts, which hold no table, fail
+// every socket at the power-up.
+void BlankPartsFailEverySocket(OpsJob& job, const std::map<std::string, uint32_t>& features)
+{
+    for (const auto& [name, value] : features)
+        job.rig.host.FeatureSet(name, value);
+    job.rig.host.FeatureSet("bad block detection", 1);
+    job.rig.Create();
+    ASSERT_FALSE(job.rig.Initialize().error);
+    const sim::OperationOutcome up = job.rig.PowerUp();
+    ASSERT_TRUE(up.error);
+    EXPECT_EQ(up.error->code, 553u);
+    EXPECT_EQ(job.rig.EventLogWith("BB mark style As error met").size(), 1u);
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1, 2, 3, 4}));
+}
+
 // Straven RBA style: 40 blocks of 32 pages of 512 + 16 bytes on an 8-bit bus,
 // or 24 blocks of 64 pages of 2048 + 64 bytes on a 16-bit one; the table
 // read back at the next power-up.
@@ -459,16 +491,7 @@ TEST_P(StravenJob, WritesEachSocketsTableAndReadsItBackAtTheNextPowerUp)
     }
 
     // The next power-ups take the tables, with either detection setting.
-    for (uint32_t detection : {2u, 1u}) {
-        SCOPED_TRACE(detection);
-        job.rig.host.FeatureSet("bad block detection", detection);
-        ASSERT_FALSE(job.rig.Initialize().error);
-        ASSERT_FALSE(job.rig.PowerDown().error);
-        const sim::OperationOutcome up = job.rig.PowerUp();
-        ASSERT_FALSE(up.error) << up.error->text;
-        EXPECT_EQ(job.rig.EventLogWith("As error met").size(), 1u) << "no fallback";
-        EXPECT_EQ(job.rig.PrimaryTable(), Marked());
-    }
+    TablesReadBack(job, Marked());
 
     // A table that the target wrote, naming a block that the part does not mark.
     std::vector<uint32_t> more = Bad(2);
@@ -479,22 +502,12 @@ TEST_P(StravenJob, WritesEachSocketsTableAndReadsItBackAtTheNextPowerUp)
     EXPECT_EQ(job.rig.PrimaryTable(), Marked(2, 10));
 }
 
-// With "bad block detection" 1 a blank part, which holds no table, fails
-// every socket.
 TEST_P(StravenJob, BlankPartsWithoutTheFallbackFailEverySocket)
 {
-    job.rig.host.FeatureSet("Bad block handling type", 222);
-    job.rig.host.FeatureSet("Svk: Manufactory ID", 0x12);
-    job.rig.host.FeatureSet("Svk: Device ID", 0x34);
-    job.rig.host.FeatureSet("Svk: Number of Reserved blocks", kReserved);
-    job.rig.host.FeatureSet("bad block detection", 1);
-    job.rig.Create();
-    ASSERT_FALSE(job.rig.Initialize().error);
-    const sim::OperationOutcome up = job.rig.PowerUp();
-    ASSERT_TRUE(up.error);
-    EXPECT_EQ(up.error->code, 553u);
-    EXPECT_EQ(job.rig.EventLogWith("BB mark style As error met").size(), 1u);
-    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1, 2, 3, 4}));
+    BlankPartsFailEverySocket(job, {{"Bad block handling type", 222},
+                                    {"Svk: Manufactory ID", 0x12},
+                                    {"Svk: Device ID", 0x34},
+                                    {"Svk: Number of Reserved blocks", kReserved}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, StravenJob, ::testing::ValuesIn(kBuses),
@@ -586,16 +599,7 @@ TEST_P(IceraJob, WritesEveryHeaderCopyAndReadsTheBitmapsBack)
         }
     }
 
-    for (uint32_t detection : {2u, 1u}) {
-        SCOPED_TRACE(detection);
-        job.rig.host.FeatureSet("bad block detection", detection);
-        ASSERT_FALSE(job.rig.Initialize().error);
-        ASSERT_FALSE(job.rig.PowerDown().error);
-        const sim::OperationOutcome up = job.rig.PowerUp();
-        ASSERT_FALSE(up.error) << up.error->text;
-        EXPECT_EQ(job.rig.EventLogWith("As error met").size(), 1u) << "no fallback";
-        EXPECT_EQ(job.rig.PrimaryTable(), Marked());
-    }
+    TablesReadBack(job, Marked());
 
     // A bitmap that the target wrote into one copy while the part was out of
     // its socket, naming a block that the part does not mark.
@@ -609,15 +613,7 @@ TEST_P(IceraJob, WritesEveryHeaderCopyAndReadsTheBitmapsBack)
 
 TEST_P(IceraJob, BlankPartsWithoutTheFallbackFailEverySocket)
 {
-    job.rig.host.FeatureSet("Bad block handling type", 152);
-    job.rig.host.FeatureSet("bad block detection", 1);
-    job.rig.Create();
-    ASSERT_FALSE(job.rig.Initialize().error);
-    const sim::OperationOutcome up = job.rig.PowerUp();
-    ASSERT_TRUE(up.error);
-    EXPECT_EQ(up.error->code, 553u);
-    EXPECT_EQ(job.rig.EventLogWith("BB mark style As error met").size(), 1u);
-    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1, 2, 3, 4}));
+    BlankPartsFailEverySocket(job, {{"Bad block handling type", 152}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, IceraJob, ::testing::ValuesIn(kBuses),
@@ -755,5 +751,68 @@ TEST_P(PentacorJob, ReplacesFromThePoolAndWritesTheFiveTableBlocks)
 
 INSTANTIATE_TEST_SUITE_P(Paths, PentacorJob, ::testing::ValuesIn(kBuses),
                          [](const auto& info) { return BusName(info.param); });
+
+// A socket with more bad blocks than its reserve takes is failed at the
+// power-up and placed nowhere; the others are programmed in full.
+struct OverfullCase {
+    const char* name;
+    uint32_t id;
+    uint32_t blocks, pages, mainBytes;
+    std::map<std::string, uint32_t> features;
+    uint32_t overfull; // DUT2's bad blocks, from block 1 up
+    uint32_t programmed;
+};
+
+class OverfullSocketJob : public ::testing::TestWithParam<std::tuple<OpsPath, OverfullCase>> {};
+
+TEST_P(OverfullSocketJob, FailsOnlyThatSocket)
+{
+    const auto [path, c] = GetParam();
+    OpsJob job(path, NandRecords::Sized(c.blocks, c.pages, c.mainBytes, c.mainBytes / 32));
+    for (uint32_t b = 1; b <= c.overfull; ++b)
+        job.rig.FactoryBad(2, b);
+    job.rig.FactoryBad(1, 3);
+    job.rig.FactoryBad(4, 2);
+    job.Start(c.id, c.features);
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{3}));
+    EXPECT_EQ(job.Program(0, c.programmed).result, 0);
+    EXPECT_EQ(job.Verify(0, c.programmed).result, 0);
+    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{3}));
+    // Nothing reached the failed socket's part but its factory marks.
+    for (uint32_t block = 0; block < c.programmed; ++block) {
+        if (block >= 1 && block <= c.overfull)
+            continue;
+        ASSERT_TRUE(job.rig.programmer.Part(2).PageErased(block, 1)) << "block " << block;
+    }
+    // Sockets 4 and 1 have their one bad block on the part's last block.
+    for (unsigned dut : {1u, 3u, 4u}) {
+        const uint32_t bad = dut == 1 ? 3 : dut == 4 ? 2 : c.blocks;
+        for (uint32_t logical : {0u, 2u, 3u, 4u}) {
+            const uint32_t block = logical == bad ? c.blocks - 1 : logical;
+            EXPECT_EQ(job.PartPage(dut, block, 1), job.ImagePage(logical, 1)) << "DUT" << dut << " logical " << logical;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, OverfullSocketJob,
+    ::testing::Combine(
+        ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
+        ::testing::Values(
+            OverfullCase{"Monahans", 108, 40, 32, 2048, {{"MON: Number of Reserved blocks", 2}}, 3, 38},
+            OverfullCase{"ZemNoMap", 127, 1024, 32, 512, {{"BB: max allowed", 40}}, 33, 8},
+            OverfullCase{"Straven",
+                         222,
+                         40,
+                         32,
+                         512,
+                         {{"Svk: Manufactory ID", 1},
+                          {"Svk: Device ID", 2},
+                          {"Svk: Number of Reserved blocks", 2},
+                          {"Check BB Marker In DataFile", 0}},
+                         3,
+                         38})),
+    [](const auto& info) { return PathName(std::get<0>(info.param)) + std::get<1>(info.param).name; });
 
 } // namespace

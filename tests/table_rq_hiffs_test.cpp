@@ -29,14 +29,6 @@ Geometry Part(uint32_t maxBad = 20, uint8_t width = 8)
     return g;
 }
 
-BadBlocks On(uint8_t duts, const std::vector<uint32_t>& blocks)
-{
-    BadBlocks bad;
-    for (uint32_t b : blocks)
-        bad[b] = duts;
-    return bad;
-}
-
 Bytes Sector(BadBlockMgr& scheme, SchemeHarness& h, uint32_t logical, unsigned dut)
 {
     ImagePageInfo info = h.Window();

@@ -240,9 +240,8 @@ TEST(SamMS, SettingsThatItCannotServeAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SchemeHarness h(c.g);
-        SchemePtr scheme = h.Construct(&BBMgr_SamMS::Construct);
-        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        const sim::ErrorRecord e = InitializeError(c.g, {}, &BBMgr_SamMS::Construct);
+        EXPECT_EQ(e.file, "BBMgr_SamMS.cpp");
         EXPECT_EQ(e.code, c.code);
         EXPECT_EQ(e.text, c.text);
     }

@@ -256,10 +256,8 @@ TEST(Straven, SettingsThatItCannotServeAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SchemeHarness h(c.g);
-        h.Features(c.features);
-        SchemePtr scheme = h.Construct(&BBMgrStravenRBA::Construct);
-        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        const sim::ErrorRecord e = InitializeError(c.g, c.features, &BBMgrStravenRBA::Construct);
+        EXPECT_EQ(e.file, "BBMgr_Straven_RBA.cpp");
         EXPECT_EQ(e.code, c.code);
         EXPECT_EQ(e.text, c.text);
     }
@@ -298,20 +296,6 @@ TEST(Straven, A16BitPartCarriesThePagesBytesAsBuiltWhateverTheHostFlag)
     }
 }
 
-// The page of each DUT as the table scan stores it: one native 16-bit unit
-// per bus word read (an 8-bit part's byte in the low half).
-std::vector<uint16_t> ScanWords(const Bytes& page, unsigned width)
-{
-    std::vector<uint16_t> words;
-    if (width == 8)
-        for (uint8_t b : page)
-            words.push_back(static_cast<uint16_t>(0xFF00 | b));
-    else
-        for (size_t i = 0; i + 1 < page.size(); i += 2)
-            words.push_back(static_cast<uint16_t>(page[i] << 8 | page[i + 1]));
-    return words;
-}
-
 TEST(Straven, ReadsBackEveryEntryOfAValidTableAndNothingElse)
 {
     for (uint8_t width : {8, 16}) {
@@ -328,7 +312,7 @@ TEST(Straven, ReadsBackEveryEntryOfAValidTableAndNothingElse)
         std::vector<uint16_t> words[4];
         uint16_t* buffers[4];
         for (unsigned d = 0; d < 4; ++d) {
-            words[d] = ScanWords(pages[d], width);
+            words[d] = ScanWords(pages[d], width == 16);
             buffers[d] = words[d].data();
         }
         EXPECT_EQ(s.scheme->BB_InitialHandleBBMark(), 1);
@@ -338,7 +322,7 @@ TEST(Straven, ReadsBackEveryEntryOfAValidTableAndNothingElse)
 
         // Without the blank part every active DUT gave its table.
         pages[3] = Expected(s, 0, {{7, 299}});
-        words[3] = ScanWords(pages[3], width);
+        words[3] = ScanWords(pages[3], width == 16);
         buffers[3] = words[3].data();
         EXPECT_EQ(s.scheme->BB_InitialHandleBBMark(), 1);
         EXPECT_EQ(s.scheme->BB_TableAnalyzeResult(0, buffers), 1);
@@ -368,7 +352,7 @@ TEST(Straven, APageWithAnotherHeaderOrAFlippedBitHoldsNoTable)
         SCOPED_TRACE(c.name);
         Bytes page = good;
         page[c.at] ^= c.mask;
-        std::vector<uint16_t> words = ScanWords(page, 8);
+        std::vector<uint16_t> words = ScanWords(page, false);
         uint16_t* buffers[4] = {words.data(), words.data(), words.data(), words.data()};
         s.scheme->BB_InitialHandleBBMark();
         s.scheme->BB_TableAnalyzeResult(0, buffers);

@@ -28,14 +28,6 @@ Geometry Part()
     return g;
 }
 
-BadBlocks On(uint8_t duts, const std::vector<uint32_t>& blocks)
-{
-    BadBlocks bad;
-    for (uint32_t b : blocks)
-        bad[b] = duts;
-    return bad;
-}
-
 TEST(ZemNoMap, TheBootStorageAreaComesFromThePageGeometry)
 {
     struct Case {

@@ -58,24 +58,7 @@ void BBMgr_Pentacor_NAND::Initialize()
     }
     m_pbyWorkPage.Allocate("Unable to allocate Blank Page memory");
     m_pool.Bounds(PoolStart(), m_dev_blocks);
-    if (m_pwSpecialMark.Built())
-        return;
-    if (m_dev_word_size != 1 && m_dev_word_size != 2) {
-        BusWidthError();
-        return;
-    }
-    const MarkProgram::Settings settings = MarkProgram::Settings::Read(*m_prog_api_p);
-    // The offset names one of the codes before the last, within the spare area.
-    const uint32_t reach = MarkProgram::Reach(kMarkCodes, m_spare_sz);
-    if (settings.valid != 0 && settings.offset >= reach) {
-        ReportError(553, Text("Invalid setting for \"%s\": %u (at most %u)", MarkProgram::Settings::kOffsetFeature,
-                              static_cast<unsigned>(settings.offset), static_cast<unsigned>(reach - 1))
-                             .c_str());
-        return;
-    }
-    std::vector<MarkProgram::Code> codes = MarkProgram::SettingCodes(settings, m_dev_word_size, m_page_size);
-    codes.push_back({kMarkCodes - 1, SPMARK_END});
-    m_pwSpecialMark.Build(kMarkCodes, codes);
+    SettingMarkProgramBuild(m_pwSpecialMark, kMarkCodes);
 }
 
 uint32_t BBMgr_Pentacor_NAND::NumBlocksProgGet()

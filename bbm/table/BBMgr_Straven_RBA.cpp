@@ -145,23 +145,7 @@ bool BBMgrStravenRBA::BadBlocksReadNotify()
     m_pool.Restart();
     if (BadBlockMgr::BadBlocksReadNotify())
         return true;
-    bool stop = false;
-    for (uint32_t dut = 0; dut < 4; ++dut) {
-        const uint32_t listed = m_bad_blk_listed[dut];
-        if (listed > m_dwReservedBlocks) {
-            const Text message("Found too many bad blocks: %d, on DUT%d, max allowed is %d \n",
-                               static_cast<int>(listed), static_cast<int>(SocketNumChange(dut + 1)),
-                               static_cast<int>(m_dwReservedBlocks));
-            m_pool.Fail(dut);
-            stop = FailSocket(dut, message.c_str()) || stop;
-            continue;
-        }
-        // With no more bad blocks than reserved ones, every bad block below
-        // the RBA finds a good one in it.
-        m_pool.Assign(dut, m_pool.Bottom(dut));
-        HeaderBuild(dut);
-    }
-    return stop;
+    return m_pool.ReplaceWithin(m_dwReservedBlocks, [this](uint32_t dut) { HeaderBuild(dut); });
 }
 
 void BBMgrStravenRBA::HeaderBuild(uint32_t dut)

@@ -67,6 +67,26 @@ uint32_t ReservePool::Assign(uint32_t dut, uint32_t limit)
     return unplaced;
 }
 
+bool ReservePool::ReplaceWithin(uint32_t reserved, const std::function<void(uint32_t)>& build)
+{
+    bool stop = false;
+    for (uint32_t dut = 0; dut < 4; ++dut) {
+        const uint32_t listed = m_owner.m_bad_blk_listed[dut];
+        if (listed > reserved) {
+            const BadBlockMgr::Text message("Found too many bad blocks: %d, on DUT%d, max allowed is %d \n",
+                                            static_cast<int>(listed),
+                                            static_cast<int>(BadBlockMgr::SocketNumChange(dut + 1)),
+                                            static_cast<int>(reserved));
+            Fail(dut);
+            stop = m_owner.FailSocket(dut, message.c_str()) || stop;
+            continue;
+        }
+        Assign(dut, m_bottom[dut]);
+        build(dut);
+    }
+    return stop;
+}
+
 uint32_t ReservePool::Place(uint32_t dut, uint32_t logical) const
 {
     return m_failed[dut] ? BadBlockMgr::kNoBlock : m_owner.ReplacementOf(dut, logical);

@@ -11,11 +11,12 @@
 //   pool.Bounds(top - blocks, top);     // once, or per socket
 //   pool.CheckTop(feature, top, blocks, program_limit);   // a top set by a feature
 //   pool.Restart();                     // at each power-up
-//   pool.Assign(dut, limit) / pool.Fail(dut);
+//   pool.Assign(dut, limit) / pool.Fail(dut), or pool.ReplaceWithin(...);
 //   pool.Translate(logical, phys);      // or Place(dut, logical)
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <source_location>
 
 #include "bbm/BadBlockMgr.h"
@@ -53,6 +54,14 @@ public:
     // The i-th good block (counted from 0) of DUT d's pool in its
     // direction; kNoBlock when the pool has fewer.
     uint32_t NthGood(uint32_t dut, uint32_t i) const;
+
+    // The power-up of the schemes whose reserve takes one bad block per
+    // reserved block: a socket listing more blocks than `reserved` fails with
+    // "Found too many bad blocks: n, on DUT<socket>, max allowed is
+    // <reserved> \n" and is placed nowhere; every other one gets its
+    // replacements below the pool's bottom (they all fit), then `build(dut)`.
+    // Answers true when the host asked to stop.
+    bool ReplaceWithin(uint32_t reserved, const std::function<void(uint32_t)>& build);
 
     void Fail(uint32_t dut) { m_failed[dut] = true; }
     bool Failed(uint32_t dut) const { return m_failed[dut]; }

@@ -90,3 +90,32 @@ Bytes FixupPages(const Fixup& f, uint32_t mainSlots, uint32_t spareSlots, uint32
     }
     return t;
 }
+
+BadBlocks On(uint8_t duts, const std::vector<uint32_t>& blocks)
+{
+    BadBlocks bad;
+    for (uint32_t b : blocks)
+        bad[b] = duts;
+    return bad;
+}
+
+sim::ErrorRecord InitializeError(const Geometry& geometry, const std::map<std::string, uint32_t>& features,
+                                 BadBlockMgr* (*construct)(BadBlockMgr::BB_SCHEME_PARAMS*))
+{
+    SchemeHarness h(geometry);
+    h.Features(features);
+    SchemePtr scheme = h.Construct(construct);
+    return ReportedBy([&] { scheme->Initialize(); });
+}
+
+std::vector<uint16_t> ScanWords(const Bytes& page, bool wide)
+{
+    std::vector<uint16_t> words;
+    if (!wide)
+        for (uint8_t b : page)
+            words.push_back(static_cast<uint16_t>(0xFF00 | b));
+    else
+        for (std::size_t i = 0; i + 1 < page.size(); i += 2)
+            words.push_back(static_cast<uint16_t>(page[i] << 8 | page[i + 1]));
+    return words;
+}

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "tests/support/SchemeHarness.h"
 #include "tests/support/TableCodes.h"
 
 bool Listed(const std::vector<uint32_t>& bad, uint32_t block);
@@ -39,3 +42,15 @@ Fixup FixupReference(const std::vector<uint32_t>& bad, uint32_t devBlocks, uint3
 // `spareSlots` 16-bit slots, low byte first; a page whose main slots are all
 // filled gets `spareTemplate` with the 512-byte code in spare bytes 8 to 10.
 Bytes FixupPages(const Fixup& f, uint32_t mainSlots, uint32_t spareSlots, uint32_t pages, const Bytes& spareTemplate);
+
+// The bad blocks `blocks`, each on the DUTs of the mask `duts`.
+BadBlocks On(uint8_t duts, const std::vector<uint32_t>& blocks);
+
+// The error that Initialize of the scheme that `construct` builds on the
+// geometry with the features reports; a test failure when there is none.
+sim::ErrorRecord InitializeError(const Geometry& geometry, const std::map<std::string, uint32_t>& features,
+                                 BadBlockMgr* (*construct)(BadBlockMgr::BB_SCHEME_PARAMS*));
+
+// A page as the table-style scan stores it: one native 16-bit unit per bus
+// word read, an 8-bit part's byte in the low half.
+std::vector<uint16_t> ScanWords(const Bytes& page, bool wide);
