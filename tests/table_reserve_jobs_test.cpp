@@ -1,8 +1,8 @@
-// Whole jobs of the reserved-area table schemes on the simulated programmer:
-// four sockets with different bad blocks, among the image blocks and in the
-// reserve, by the register path and by the sequencer path; what each
-// socket's part holds afterwards, against placements and tables worked out
-// in the test.
+// Whole jobs of the reserved-area schemes without a table reader on the
+// simulated programmer: four sockets with different bad blocks, among the
+// image blocks and in the reserve, by the register path and by the
+// sequencer path; what each socket's part holds afterwards, against
+// placements and tables worked out in the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "include/ByteOrder.h"
+#include "tests/support/BusJob.h"
 #include "tests/support/OpsJob.h"
 #include "tests/support/ReserveTables.h"
 #include "tests/support/SchemeHarness.h"
@@ -20,33 +21,12 @@
 
 namespace {
 
-// The bus of a job: the FPGA path, the part's width and host flag 8.
-struct Bus {
-    OpsPath path;
-    unsigned width;
-    int swapped;
-};
-
-const Bus kBuses[] = {{OpsPath::Registers, 8, 0}, {OpsPath::Sequencer, 8, 0}, {OpsPath::Registers, 16, 0},
-                      {OpsPath::Sequencer, 16, 1}};
-
-std::string BusName(const Bus& bus)
-{
-    return PathName(bus.path) + std::to_string(bus.width) + (bus.swapped ? "Swapped" : "");
-}
-
-// A part of `blocks` blocks of `pages` pages of 2048 + 64 bytes on the bus.
-NandRecords Records(const Bus& bus, uint32_t blocks, uint32_t pages)
-{
-    return bus.width == 8 ? NandRecords::Sized(blocks, pages) : NandRecords::LargePage16(1024, blocks, pages);
-}
-
 struct MonahansJobCase {
     uint32_t id;
     const char* name;
 };
 
-class MonahansJob : public ::testing::TestWithParam<std::tuple<Bus, MonahansJobCase>> {};
+class MonahansJob : public ::testing::TestWithParam<std::tuple<JobBus, MonahansJobCase>> {};
 
 TEST_P(MonahansJob, PlacesEveryImageBlockAndWritesEachSocketsTable)
 {
@@ -111,7 +91,7 @@ TEST_P(MonahansJob, PlacesEveryImageBlockAndWritesEachSocketsTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MonahansJob,
-                         ::testing::Combine(::testing::ValuesIn(kBuses),
+                         ::testing::Combine(::testing::ValuesIn(kJobBuses),
                                             ::testing::Values(MonahansJobCase{108, "Monahans"},
                                                               MonahansJobCase{201, "AtmelECC"})),
                          [](const auto& info) {
@@ -163,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ZemJob,
 
 // MTK_MTD_MP on 64 blocks with 4 allowed bad blocks: the pool is blocks 58 to
 // 63, the map blocks logical 58 (map block 2) and 59 (map block 1).
-class RqHiffsJob : public ::testing::TestWithParam<Bus> {};
+class RqHiffsJob : public ::testing::TestWithParam<JobBus> {};
 
 TEST_P(RqHiffsJob, WritesTheMapSectorsAndPlacesEveryImageBlockOutsideThePool)
 {
@@ -246,12 +226,12 @@ TEST_P(RqHiffsJob, WritesTheMapSectorsAndPlacesEveryImageBlockOutsideThePool)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RqHiffsJob, ::testing::ValuesIn(kBuses),
+INSTANTIATE_TEST_SUITE_P(Paths, RqHiffsJob, ::testing::ValuesIn(kJobBuses),
                          [](const auto& info) { return BusName(info.param); });
 
 // VNT NAND Training on 64 blocks of 8 pages with 4 replacement blocks: the
 // RBA is blocks 58 to 63, the table blocks image blocks 62 and 63.
-class MtkVntJob : public ::testing::TestWithParam<Bus> {};
+class MtkVntJob : public ::testing::TestWithParam<JobBus> {};
 
 // The chunk parities of the first 2048 main bytes into the spare area.
 void ChunkCodes(Bytes& page)
@@ -337,419 +317,7 @@ TEST_P(MtkVntJob, ReplacesUserBlocksFromTheRbaAndWritesBothTableBlocks)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, MtkVntJob, ::testing::ValuesIn(kBuses),
-                         [](const auto& info) { return BusName(info.param); });
-
-// The next power-ups, with "bad block detection" 2 and then 1, take the
-// scheme's tables, which give `marked`, with no fallback to the factory marks.
-void TablesReadBack(OpsJob& job, const std::vector<uint8_t>& marked)
-{
-    for (uint32_t detection : {2u, 1u}) {
-        SCOPED_TRACE(detection);
-        job.rig.host.FeatureSet("bad block detection", detection);
-        ASSERT_FALSE(job.rig.Initialize().error);
-        ASSERT_FALSE(job.rig.PowerDown().error);
-        const sim::OperationOutcome up = job.rig.PowerUp();
-        ASSERT_FALSE(up.error) << up.error->text;
-        EXPECT_EQ(job.rig.EventLogWith("As error met").size(), 1u) << "no fallback";
-        EXPECT_EQ(job.rig.PrimaryTable(), marked);
-    }
-}
-
-// With "bad block detection" 1 blank parts, which hold no table, fail
-// every socket at the power-up.
-void BlankPartsFailEverySocket(OpsJob& job, const std::map<std::string, uint32_t>& features)
-{
-    for (const auto& [name, value] : features)
-        job.rig.host.FeatureSet(name, value);
-    job.rig.host.FeatureSet("bad block detection", 1);
-    job.rig.Create();
-    ASSERT_FALSE(job.rig.Initialize().error);
-    const sim::OperationOutcome up = job.rig.PowerUp();
-    ASSERT_TRUE(up.error);
-    EXPECT_EQ(up.error->code, 553u);
-    EXPECT_EQ(job.rig.EventLogWith("BB mark style As error met").size(), 1u);
-    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1, 2, 3, 4}));
-}
-
-// Straven RBA style: 40 blocks of 32 pages of 512 + 16 bytes on an 8-bit bus,
-// or 24 blocks of 64 pages of 2048 + 64 bytes on a 16-bit one; the table
-// read back at the next power-up.
-class StravenJob : public ::testing::TestWithParam<Bus> {
-protected:
-    StravenJob()
-        : wide(GetParam().width == 16),
-          blocks(wide ? 24 : 40),
-          job(GetParam().path, wide ? NandRecords::LargePage16(1024, 24, 64) : NandRecords::Sized(40, 32, 512, 16))
-    {
-        job.rig.host.HostFlagSet(8, GetParam().swapped);
-        for (unsigned dut = 1; dut <= 4; ++dut)
-            for (uint32_t b : Bad(dut))
-                job.rig.FactoryBad(dut, b);
-    }
-
-    std::vector<uint32_t> Bad(unsigned dut) const
-    {
-        const uint32_t top = blocks - 1;
-        const std::vector<uint32_t> bad[4] = {{3}, {1, 5, top - 1}, {}, {2, 7, top - 3, top}};
-        return bad[dut - 1];
-    }
-
-    // Page 0 or the copy page of block 0 with the fields, the entries of
-    // `bad`, a free entry and the sector's protection, over the image page.
-    Bytes TablePage(uint32_t page, const std::vector<uint32_t>& bad)
-    {
-        const uint32_t main = wide ? 2048 : 512;
-        const uint32_t words = wide ? 1024 : 512;
-        const uint32_t pages = wide ? 64 : 32;
-        Bytes p = job.ImagePage(0, page);
-        const uint32_t at = page == 0 ? 176 : (wide ? 1024 : 0);
-        if (page == 0) {
-            ByteOrder::StoreLe32(&p[68], 0x12 | 0x34 << 8);
-            ByteOrder::StoreLe32(&p[72], words * pages);
-            ByteOrder::StoreLe32(&p[76], blocks * words * pages);
-            ByteOrder::StoreLe32(&p[104], 4);
-            ByteOrder::StoreLe32(&p[108], wide ? 0x1FC00 : 0x3C00);
-            ByteOrder::StoreLe32(&p[132], main);
-        }
-        const std::vector<Relocation> entries = Relocations(bad, blocks, kReserved);
-        for (size_t k = 0; k < entries.size(); ++k)
-            ByteOrder::StoreLe32(&p[at + 4 * k], entries[k].replacement | entries[k].bad << 16);
-        ByteOrder::StoreLe32(&p[at + 4 * entries.size()], 0xFFFFFFFF);
-        const Bytes protection = StravenProtectionReference(&p[512 * (at / 512)]);
-        std::copy(protection.begin(), protection.end(), p.begin() + main + 16 * (at / 512));
-        return p;
-    }
-
-    uint32_t CopyPage() const { return wide ? 63 : 30; }
-
-    // Spare byte 0 of page 0 of block 0 is 00, where these parts keep their
-    // factory mark: the job leaves the image's marks unchecked.
-    void Start(uint32_t detection)
-    {
-        job.Start(222, {{"Svk: Manufactory ID", 0x12},
-                        {"Svk: Device ID", 0x34},
-                        {"Svk: Number of Reserved blocks", kReserved},
-                        {"bad block detection", detection},
-                        {"Check BB Marker In DataFile", 0}});
-    }
-
-    // The primary table that the factory marks give, with `extra` on DUT dut.
-    std::vector<uint8_t> Marked(unsigned extraDut = 0, uint32_t extra = 0) const
-    {
-        std::vector<uint8_t> table(blocks, 0);
-        for (unsigned dut = 1; dut <= 4; ++dut)
-            for (uint32_t b : Bad(dut))
-                table[b] |= static_cast<uint8_t>(1u << (dut - 1));
-        if (extraDut != 0)
-            table[extra] |= static_cast<uint8_t>(1u << (extraDut - 1));
-        return table;
-    }
-
-    static constexpr uint32_t kReserved = 6;
-    bool wide;
-    uint32_t blocks;
-    OpsJob job;
-};
-
-TEST_P(StravenJob, WritesEachSocketsTableAndReadsItBackAtTheNextPowerUp)
-{
-    // Blank parts hold no table: the scan falls back to the factory marks.
-    Start(2);
-    EXPECT_EQ(job.rig.EventLogWith("Use BBMARK_DEFAULT BB mark style As error met").size(), 1u);
-    EXPECT_EQ(job.rig.PrimaryTable(), Marked());
-    const uint32_t programmed = blocks - kReserved;
-    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), programmed);
-    EXPECT_EQ(job.Program(0, programmed).result, 0);
-    EXPECT_EQ(job.Verify(0, programmed).result, 0);
-    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
-    EXPECT_TRUE(job.rig.host.Miscompares().empty());
-    for (unsigned dut = 1; dut <= 4; ++dut) {
-        SCOPED_TRACE("DUT" + std::to_string(dut));
-        const std::vector<uint32_t> bad = Bad(dut);
-        EXPECT_EQ(job.PartPage(dut, 0, 0), TablePage(0, bad));
-        EXPECT_EQ(job.PartPage(dut, 0, CopyPage()), TablePage(CopyPage(), bad));
-        for (uint32_t page : {1u, CopyPage() - 1, CopyPage() + 1 < job.PagesPerBlock() ? CopyPage() + 1 : 1u})
-            EXPECT_EQ(job.PartPage(dut, 0, page), job.ImagePage(0, page)) << "page " << page;
-        std::vector<uint32_t> used;
-        for (const Relocation& r : Relocations(bad, blocks, kReserved)) {
-            if (r.bad >= programmed)
-                continue;
-            used.push_back(r.replacement);
-            EXPECT_EQ(job.PartPage(dut, r.replacement, 1), job.ImagePage(r.bad, 1)) << "block " << r.bad;
-        }
-        for (uint32_t block = 1; block < programmed; ++block) {
-            if (Listed(bad, block))
-                continue;
-            ASSERT_EQ(job.PartPage(dut, block, 2), job.ImagePage(block, 2)) << "block " << block;
-        }
-        for (uint32_t block = programmed; block < blocks; ++block) {
-            if (Listed(bad, block) || std::find(used.begin(), used.end(), block) != used.end())
-                continue;
-            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "reserved block " << block;
-        }
-    }
-
-    // The next power-ups take the tables, with either detection setting.
-    TablesReadBack(job, Marked());
-
-    // A table that the target wrote, naming a block that the part does not mark.
-    std::vector<uint32_t> more = Bad(2);
-    more.insert(more.begin() + 2, 10);
-    ASSERT_FALSE(job.rig.PowerDown().error);
-    job.rig.programmer.Part(2).PageLoad(0, 0, TablePage(0, more).data());
-    ASSERT_FALSE(job.rig.PowerUp().error);
-    EXPECT_EQ(job.rig.PrimaryTable(), Marked(2, 10));
-}
-
-TEST_P(StravenJob, BlankPartsWithoutTheFallbackFailEverySocket)
-{
-    BlankPartsFailEverySocket(job, {{"Bad block handling type", 222},
-                                    {"Svk: Manufactory ID", 0x12},
-                                    {"Svk: Device ID", 0x34},
-                                    {"Svk: Number of Reserved blocks", kReserved}});
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, StravenJob, ::testing::ValuesIn(kBuses),
-                         [](const auto& info) { return BusName(info.param); });
-
-// BBM ICERA with its default layout on 64 blocks of 4 pages: header copies
-// 0 to 3, boot copies from 4, spare blocks 8 to 15, the file system from 16
-// to the 60 blocks to program; the bitmaps read back at the next power-up.
-class IceraJob : public ::testing::TestWithParam<Bus> {
-protected:
-    IceraJob() : wide(GetParam().width == 16), job(GetParam().path, Records(GetParam(), 64, 4))
-    {
-        job.rig.host.HostFlagSet(8, GetParam().swapped);
-        for (unsigned dut = 1; dut <= 4; ++dut)
-            for (uint32_t b : kBad[dut - 1])
-                job.rig.FactoryBad(dut, b);
-    }
-
-    // A page in its byte view with the fragment codes, in bus order.
-    Bytes Coded(Bytes page) const
-    {
-        for (uint32_t k = 0; k < 4; ++k) {
-            page[2048 + 8 + 16 * k] = 0;
-            page[2048 + 9 + 16 * k] = 0;
-            ByteOrder::StoreLe16(&page[2048 + 8 + 16 * k], IceraCodeReference(&page[528 * k], 528));
-        }
-        if (wide)
-            SwapPairs(page.data(), page.size());
-        return page;
-    }
-
-    Bytes Bitmap(const std::vector<uint32_t>& bad) const
-    {
-        Bytes page(2112, 0xFF);
-        std::fill(page.begin(), page.begin() + 2048, 0);
-        for (uint32_t b : bad)
-            page[b / 8] |= static_cast<uint8_t>(1u << (b % 8));
-        return Coded(page);
-    }
-
-    std::vector<uint8_t> Marked(unsigned extraDut = 0, uint32_t extra = 0) const
-    {
-        std::vector<uint8_t> table(64, 0);
-        for (unsigned dut = 1; dut <= 4; ++dut)
-            for (uint32_t b : kBad[dut - 1])
-                table[b] |= static_cast<uint8_t>(1u << (dut - 1));
-        if (extraDut != 0)
-            table[extra] |= static_cast<uint8_t>(1u << (extraDut - 1));
-        return table;
-    }
-
-    const std::vector<uint32_t> kBad[4] = {{9}, {5, 20}, {}, {6, 7, 30, 62}};
-    bool wide;
-    OpsJob job;
-};
-
-TEST_P(IceraJob, WritesEveryHeaderCopyAndReadsTheBitmapsBack)
-{
-    job.Start(152, {{"bad block detection", 2}});
-    // Blank parts: the first copy's codes fail, the scan takes the factory marks.
-    EXPECT_EQ(job.rig.EventLogWith("BB_TableAnalyzeResult ECC mismatch!").size(), 1u);
-    EXPECT_EQ(job.rig.EventLogWith("Use BBMARK_DEFAULT BB mark style As error met").size(), 1u);
-    EXPECT_EQ(job.rig.PrimaryTable(), Marked());
-    EXPECT_EQ(job.Program(0, 60).result, 0);
-    EXPECT_EQ(job.Verify(0, 60).result, 0);
-    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
-    EXPECT_TRUE(job.rig.host.Miscompares().empty());
-    for (unsigned dut = 1; dut <= 4; ++dut) {
-        SCOPED_TRACE("DUT" + std::to_string(dut));
-        const std::vector<uint32_t>& bad = kBad[dut - 1];
-        for (uint32_t copy = 0; copy < 4; ++copy) {
-            Bytes header = job.ImagePage(copy, 0);
-            if (wide)
-                SwapPairs(header.data(), header.size());
-            ByteOrder::StoreLe32(&header[16], 64);
-            ByteOrder::StoreLe32(&header[20], copy);
-            for (uint32_t j = 0; j < 4; ++j)
-                ByteOrder::StoreLe32(&header[24 + 4 * j], NthGoodBlock(bad, 4 + j, 4));
-            ByteOrder::StoreLe32(&header[0], IceraChecksumReference(&header[4], 56));
-            EXPECT_EQ(job.PartPage(dut, copy, 0), Coded(header)) << "copy " << copy;
-            EXPECT_EQ(job.PartPage(dut, copy, 1), Bitmap(bad)) << "copy " << copy;
-            EXPECT_EQ(job.PartPage(dut, copy, 3), job.ImagePage(copy, 3));
-        }
-        for (uint32_t logical = 4; logical < 60; ++logical) {
-            if (logical >= 8 && logical < 16)
-                continue;
-            const uint32_t block = NthGoodBlock(bad, logical, logical < 16 ? 4 : 16);
-            ASSERT_EQ(job.PartPage(dut, block, 2), job.ImagePage(logical, 2)) << "logical " << logical;
-        }
-    }
-
-    TablesReadBack(job, Marked());
-
-    // A bitmap that the target wrote into one copy while the part was out of
-    // its socket, naming a block that the part does not mark.
-    std::vector<uint32_t> more = kBad[1];
-    more.push_back(33);
-    ASSERT_FALSE(job.rig.PowerDown().error);
-    job.rig.programmer.Part(2).PageLoad(2, 1, Bitmap(more).data());
-    ASSERT_FALSE(job.rig.PowerUp().error);
-    EXPECT_EQ(job.rig.PrimaryTable(), Marked(2, 33));
-}
-
-TEST_P(IceraJob, BlankPartsWithoutTheFallbackFailEverySocket)
-{
-    BlankPartsFailEverySocket(job, {{"Bad block handling type", 152}});
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, IceraJob, ::testing::ValuesIn(kBuses),
-                         [](const auto& info) { return BusName(info.param); });
-
-// Samsung Windows CE style on 64 blocks of 4 pages with 8 reserve blocks:
-// the table block is logical 55 and the image is shifted by one page. The
-// parts mark their bad blocks at spare word 2, where the scheme scans.
-class SamMsJob : public ::testing::TestWithParam<Bus> {
-protected:
-    static NandRecords MarkedAtWord2(const Bus& bus)
-    {
-        NandRecords records = Records(bus, 64, 4);
-        records.geometry.markOffset = 2;
-        return records;
-    }
-
-    SamMsJob() : job(GetParam().path, MarkedAtWord2(GetParam()))
-    {
-        job.rig.host.HostFlagSet(8, GetParam().swapped);
-        // The image's pages carry no mark at spare word 2 either.
-        const uint32_t word = GetParam().width / 8;
-        for (size_t page = 0; (page + 1) * job.PageBytes() <= job.image.size(); ++page)
-            for (uint32_t k = 0; k < word; ++k)
-                job.image[page * job.PageBytes() + 2048 + 2 * word + k] = 0xFF;
-        job.rig.host.ImageSet(job.image);
-        for (unsigned dut = 1; dut <= 4; ++dut)
-            for (uint32_t b : kBad[dut - 1])
-                job.rig.FactoryBad(dut, b);
-    }
-
-    const std::vector<uint32_t> kBad[4] = {{3}, {1, 5, 62}, {}, {2, 63}};
-    OpsJob job;
-};
-
-TEST_P(SamMsJob, WritesTheFixupTableAndTheShiftedImage)
-{
-    job.Start(16, {{"BB: max allowed", 8}});
-    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), 56u);
-    EXPECT_EQ(job.rig.PrimaryTable()[62], 0x02) << "marks found at spare word 2";
-    EXPECT_EQ(job.Program(0, 56).result, 0);
-    EXPECT_EQ(job.Verify(0, 56).result, 0);
-    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
-    EXPECT_TRUE(job.rig.host.Miscompares().empty());
-    const Bytes image0 = job.ImagePage(0, 0);
-    const Bytes spare(image0.begin() + 2048, image0.end());
-    for (unsigned dut = 1; dut <= 4; ++dut) {
-        SCOPED_TRACE("DUT" + std::to_string(dut));
-        const std::vector<uint32_t>& bad = kBad[dut - 1];
-        const Fixup f = FixupReference(bad, 64, 8);
-        EXPECT_EQ(job.PartPage(dut, f.table, 0), image0);
-        const Bytes table = FixupPages(f, 1024, 32, 3, spare);
-        for (uint32_t page = 1; page < 4; ++page)
-            EXPECT_EQ(job.PartPage(dut, f.table, page),
-                      Bytes(table.begin() + (page - 1) * 2112, table.begin() + page * 2112))
-                << "table page " << page;
-        for (uint32_t logical = 0; logical < 55; ++logical) {
-            const uint32_t block = Listed(bad, logical) ? f.slots[logical] : logical;
-            for (uint32_t page = 0; page < 3; ++page)
-                ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page + 1)) << "logical " << logical;
-            ASSERT_EQ(job.PartPage(dut, block, 3), job.ImagePage(logical + 1, 0)) << "logical " << logical;
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, SamMsJob, ::testing::ValuesIn(kBuses),
-                         [](const auto& info) { return BusName(info.param); });
-
-// Pentacor NAND on 64 blocks of 4 pages with 4 allowed bad blocks: the pool
-// is blocks 55 to 63, the table blocks logical 55 to 59. A 16-bit part
-// scans the high byte of spare word 0 only, as its table blocks keep 00 in
-// the low byte of page 0.
-class PentacorJob : public ::testing::TestWithParam<Bus> {};
-
-TEST_P(PentacorJob, ReplacesFromThePoolAndWritesTheFiveTableBlocks)
-{
-    const Bus bus = GetParam();
-    const bool wide = bus.width == 16;
-    OpsJob job(bus.path, Records(bus, 64, 4));
-    job.rig.host.HostFlagSet(8, bus.swapped);
-    const std::vector<uint32_t> bad[4] = {{3}, {1, 5, 62}, {}, {2, 55, 60, 63}};
-    for (unsigned dut = 1; dut <= 4; ++dut)
-        for (uint32_t b : bad[dut - 1])
-            job.rig.FactoryBad(dut, b);
-    std::map<std::string, uint32_t> features;
-    if (wide)
-        features = {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 0}, {"Bad Block Mark Masks", 2}};
-    job.Start(174, features);
-    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), 60u);
-    EXPECT_EQ(job.Program(0, 60).result, 0);
-    EXPECT_EQ(job.Verify(0, 60).result, 0);
-    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
-    EXPECT_TRUE(job.rig.host.Miscompares().empty());
-    const char* markers[] = {"fN0i", "bB0t", "t1Bb", "bB0m", "m1Bb"};
-    for (unsigned dut = 1; dut <= 4; ++dut) {
-        SCOPED_TRACE("DUT" + std::to_string(dut));
-        const std::vector<uint32_t>& b = bad[dut - 1];
-        Bytes bbt(2048, 0xFF), bbm(2048, 0xFF);
-        std::map<uint32_t, uint32_t> replaced;
-        uint32_t next = 55;
-        for (uint32_t block : b) {
-            bbt[block / 4] &= static_cast<uint8_t>(~(3u << (2 * (block % 4))));
-            if (block >= 55)
-                continue;
-            while (Listed(b, next))
-                ++next;
-            bbm[2 * block] = static_cast<uint8_t>(next - 55);
-            bbm[2 * block + 1] = 0;
-            replaced[block] = next++;
-        }
-        for (uint32_t logical = 0; logical < 55; ++logical) {
-            const uint32_t block = replaced.count(logical) ? replaced[logical] : logical;
-            ASSERT_EQ(job.PartPage(dut, block, 1), job.ImagePage(logical, 1)) << "logical " << logical;
-        }
-        for (uint32_t k = 0; k < 5; ++k) {
-            const uint32_t block = GoodFromTop(b, k + 1, 64);
-            Bytes page(2112, 0xFF);
-            std::copy(k < 3 ? bbt.begin() : bbm.begin(), k < 3 ? bbt.end() : bbm.end(), page.begin());
-            if (wide)
-                SwapPairs(page.data(), 2048);
-            for (uint32_t s = 0; s < 4; ++s) {
-                const Code3 code = Hamming3Reference(page.data() + 512 * s, wide ? 2 : 1);
-                std::copy(code.begin(), code.end(), page.begin() + 2048 + 40 + 3 * s);
-            }
-            if (wide)
-                SwapPairs(page.data() + 2088, 12);
-            page[2049] = 0x00;
-            std::copy(markers[k], markers[k] + 4, page.begin() + 2108);
-            EXPECT_EQ(job.PartPage(dut, block, 0), page) << markers[k];
-            for (uint32_t p = 1; p < 4; ++p)
-                EXPECT_TRUE(job.rig.programmer.Part(dut).PageRead(block, p) == Bytes(2112, 0xFF)) << markers[k];
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, PentacorJob, ::testing::ValuesIn(kBuses),
+INSTANTIATE_TEST_SUITE_P(Paths, MtkVntJob, ::testing::ValuesIn(kJobBuses),
                          [](const auto& info) { return BusName(info.param); });
 
 // A socket with more bad blocks than its reserve takes is failed at the

@@ -10,7 +10,6 @@
 
 namespace {
 constexpr uint32_t kCodeAt = 8;
-constexpr uint32_t kCodedBytes = 512;
 constexpr uint32_t kFree = 0xFFFF;
 } // namespace
 
@@ -23,6 +22,7 @@ void BBMgr_SamMS::Initialize()
 {
     m_dwSpareBytes = m_spare_sz * m_dev_word_size;
     m_dwBBFISize = (m_pages_per_block > 0 ? m_pages_per_block - 1 : 0) * m_page_sz_bytes;
+    // The table block needs a page after its first.
     if (m_pages_per_block < 2)
         ReportError(553, "Bad pBFFI");
     // Slot 0 and one slot per device block, in 16 bits each.
@@ -153,8 +153,6 @@ void BBMgr_SamMS::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, 
 {
     if (block == TableLogical()) {
         BadBlockMgr::PageDataGet(block, page, mode, data, info);
-        if (m_dwBBFISize < m_page_sz_bytes)
-            ReportError(553, "Bad pBFFI");
         mode = DATA_MODE_SET;
         for (uint32_t dut = 0; dut < 4; ++dut)
             data[dut] = m_pool.Failed(dut) ? nullptr
