@@ -1,0 +1,137 @@
+#include "tests/support/MtkReference.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace MtkReference {
+
+Parities PositionParities(const uint8_t* bytes, uint32_t n, unsigned bits)
+{
+    uint32_t odd = 0;
+    unsigned ones = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        for (unsigned j = 0; j < 8; ++j)
+            if (bytes[i] >> j & 1) {
+                odd ^= 8 * i + j;
+                ++ones;
+            }
+    const uint32_t all = (1u << bits) - 1;
+    return {ones % 2 ? odd ^ all : odd, odd};
+}
+
+std::array<uint8_t, 4> EccV1(const uint8_t* sector)
+{
+    const Parities p = PositionParities(sector, 512, 12);
+    return {static_cast<uint8_t>(p.even & 0xFF), static_cast<uint8_t>(p.even >> 8), static_cast<uint8_t>(p.odd & 0xFF),
+            static_cast<uint8_t>(p.odd >> 8)};
+}
+
+std::array<uint8_t, 3> EccV2Of256(const uint8_t* half)
+{
+    const Parities p = PositionParities(half, 256, 11);
+    const uint32_t ne = p.even ^ 0x7FF;
+    const uint32_t no = p.odd ^ 0x7FF;
+    return {static_cast<uint8_t>(ne >> 4), static_cast<uint8_t>(((ne & 0xF) << 4) | (no >> 8)),
+            static_cast<uint8_t>(no & 0xFF)};
+}
+
+std::array<uint8_t, 2> EccV2Of8(const uint8_t* bytes)
+{
+    const Parities p = PositionParities(bytes, 8, 7);
+    return {static_cast<uint8_t>(p.even ^ 0x7F), static_cast<uint8_t>(p.odd ^ 0x7F)};
+}
+
+namespace {
+
+template <std::size_t N>
+void Put(std::vector<uint8_t>& page, std::size_t at, const std::array<uint8_t, N>& bytes)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        page.at(at + i) = bytes[i];
+}
+
+void PutLe32(std::vector<uint8_t>& page, std::size_t at, uint32_t v)
+{
+    Put(page, at,
+        std::array<uint8_t, 4>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                               static_cast<uint8_t>(v >> 24)});
+}
+
+} // namespace
+
+void ApplySpare(std::vector<uint8_t>& page, uint32_t mainBytes, const Spare& s)
+{
+    const std::size_t spare = mainBytes;
+    const unsigned sectors = !s.large ? 1 : s.header ? s.headerSectors : 4;
+    for (unsigned i = 0; i < sectors; ++i) {
+        const uint8_t* sector = page.data() + 512 * i;
+        if (s.version2) {
+            const std::size_t field = spare + (s.large ? 16 * i : 0);
+            Put(page, field + 8, EccV2Of256(sector));
+            Put(page, field + 11, EccV2Of256(sector + 256));
+            if (s.header)
+                Put(page, field + 14, EccV2Of8(page.data() + field));
+        } else if (s.header) {
+            Put(page, spare + (s.large ? 8 + 16 * i : 0), EccV1(sector));
+        } else {
+            Put(page, spare + (s.large ? 44 + 4 * i : 8), EccV1(sector));
+        }
+    }
+    if (s.version2)
+        return;
+    if (s.header) {
+        if (s.writeValue)
+            PutLe32(page, spare + (s.large ? 4 : 12), s.value);
+        return;
+    }
+    uint32_t sum = 0;
+    for (std::size_t at = spare; at + 2 < page.size(); at += 2)
+        sum += page[at] | page[at + 1] << 8;
+    page[page.size() - 2] = static_cast<uint8_t>(sum);
+    page[page.size() - 1] = static_cast<uint8_t>(sum >> 8);
+}
+
+void SwapPairs(std::vector<uint8_t>& bytes)
+{
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2)
+        std::swap(bytes[at], bytes[at + 1]);
+}
+
+std::vector<uint32_t> RegionBadBlocks(const std::set<uint32_t>& bad, uint32_t p, uint32_t regions)
+{
+    std::vector<uint32_t> counts(regions, 0);
+    for (uint32_t block : bad)
+        if (block >= p && block < p + 256 * regions)
+            ++counts[(block - p) / 256];
+    return counts;
+}
+
+std::map<uint32_t, uint32_t> RegionPlacement(const std::set<uint32_t>& bad, uint32_t p, uint32_t regions, uint32_t f,
+                                             const std::vector<uint32_t>& values)
+{
+    std::vector<std::vector<uint32_t>> good(regions);
+    for (uint32_t r = 0; r < regions; ++r)
+        for (uint32_t block = p + 256 * r; block < p + 256 * (r + 1); ++block)
+            if (!bad.count(block))
+                good[r].push_back(block);
+    const std::vector<uint32_t> badCount = RegionBadBlocks(bad, p, regions);
+    const auto logical = static_cast<uint32_t>(values.size());
+    std::map<uint32_t, uint32_t> placement;
+    std::vector<uint32_t> taken(regions, 0);
+    for (uint32_t k = 0; k < logical; ++k) {
+        uint32_t region = 0;
+        uint32_t filled = 0;
+        while (true) {
+            filled += badCount[region] < 244 ? 244 - badCount[region] : 0;
+            if (values[k] < filled)
+                break;
+            ++region;
+        }
+        placement[f + k] = good.at(region).at(++taken[region]);
+    }
+    for (uint32_t r = 0; r < regions; ++r)
+        placement[f + logical + r] = good[r].at(0);
+    return placement;
+}
+
+} // namespace MtkReference

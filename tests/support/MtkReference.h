@@ -1,0 +1,51 @@
+// The MediaTek spare-area codes, spare layouts and file-system region
+// placement worked out from their definitions one bit and one block at a
+// time, for the tests to hold the schemes' pages and maps against.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace MtkReference {
+
+// O = XOR of the bit addresses of the 1 bits, E = O complemented in its
+// `bits` bits when their number is odd.
+struct Parities {
+    uint32_t even;
+    uint32_t odd;
+};
+Parities PositionParities(const uint8_t* bytes, uint32_t n, unsigned bits);
+
+std::array<uint8_t, 4> EccV1(const uint8_t* sector);
+std::array<uint8_t, 3> EccV2Of256(const uint8_t* half);
+std::array<uint8_t, 2> EccV2Of8(const uint8_t* bytes);
+
+struct Spare {
+    bool version2 = false;
+    bool large = false;
+    bool header = false;
+    unsigned headerSectors = 2;
+    bool writeValue = true;
+    uint32_t value = 0;
+};
+// The spare area of a page built in plain byte order, as the table of
+// layouts places each code, value and sum.
+void ApplySpare(std::vector<uint8_t>& page, uint32_t mainBytes, const Spare& spare);
+
+// The two bytes of every 16-bit word exchanged.
+void SwapPairs(std::vector<uint8_t>& bytes);
+
+// Logical block -> device block of a file-system area on a socket with
+// these bad blocks: every region's first good block is its pattern block
+// (logical F + L + r); logical F + k goes to the region in which value k
+// falls when each region holds 244 less its bad blocks, on the region's
+// next good block after the pattern block.
+std::map<uint32_t, uint32_t> RegionPlacement(const std::set<uint32_t>& bad, uint32_t p, uint32_t regions, uint32_t f,
+                                             const std::vector<uint32_t>& values);
+// The bad blocks of each region.
+std::vector<uint32_t> RegionBadBlocks(const std::set<uint32_t>& bad, uint32_t p, uint32_t regions);
+
+} // namespace MtkReference
