@@ -2,6 +2,8 @@
 
 #include "bbm/BBMgr_None.h"
 #include "bbm/BadBlockMgr.h"
+#include "bbm/format/BBMgr_MTK.h"
+#include "bbm/format/BBMgr_MTK_FDM45.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
@@ -71,6 +73,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_MLC::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
+        &BBMgr_MTK::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
         &BBMgr_Qualcomm6280EFS::QueryBBScheme,
@@ -83,6 +86,7 @@ void RegisterBBSchemes()
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_MTK_FDM45::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,

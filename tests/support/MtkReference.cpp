@@ -50,14 +50,93 @@ void Put(std::vector<uint8_t>& page, std::size_t at, const std::array<uint8_t, N
         page.at(at + i) = bytes[i];
 }
 
-void PutLe32(std::vector<uint8_t>& page, std::size_t at, uint32_t v)
+} // namespace
+
+void PutLe16(Bytes& page, std::size_t at, uint32_t v)
+{
+    Put(page, at, std::array<uint8_t, 2>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+}
+
+void PutLe32(Bytes& page, std::size_t at, uint32_t v)
 {
     Put(page, at,
         std::array<uint8_t, 4>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                                static_cast<uint8_t>(v >> 24)});
 }
 
-} // namespace
+Bytes Patched(const Bytes& source, uint32_t mainBytes, bool swapped, const std::function<void(Bytes&)>& fields,
+              const std::optional<Spare>& spare)
+{
+    Bytes page = source;
+    if (swapped)
+        SwapPairs(page);
+    fields(page);
+    if (spare)
+        ApplySpare(page, mainBytes, *spare);
+    if (swapped)
+        SwapPairs(page);
+    return page;
+}
+
+void BootFields(Bytes& page, uint32_t b0, uint32_t limit, const PhysOf& phys)
+{
+    for (unsigned record = 0; record < 8; ++record)
+        for (unsigned j = 1; j <= 6; ++j)
+            PutLe16(page, 64 * record + 50 + 2 * (j - 1), b0 + j < limit ? phys(b0 + j) : 0);
+}
+
+void ListFields(Bytes& page, const std::vector<ListEntry>& entries, uint32_t count, unsigned countBytes)
+{
+    for (std::size_t k = 0; k < 10; ++k) {
+        const ListEntry e = k < entries.size() ? entries[k] : ListEntry{};
+        PutLe32(page, 16 * k + 8, e.block);
+        for (unsigned i = 0; e.tag && i < 4; ++i)
+            page[16 * k + 12 + i] = static_cast<uint8_t>(e.tag[i]);
+    }
+    if (countBytes == 2)
+        PutLe16(page, 160, count);
+    else
+        PutLe32(page, 160, count);
+}
+
+void TableFields(Bytes& page, uint32_t perPage, uint32_t tablePage, uint32_t first, uint32_t size, const PhysOf& phys)
+{
+    for (uint32_t e = tablePage * perPage; e < size && e < (tablePage + 1) * perPage; ++e)
+        PutLe32(page, 4 * (e - tablePage * perPage), phys(first + 1 + e));
+}
+
+void PatternFields(Bytes& page, uint32_t value)
+{
+    PutLe32(page, 64, value);
+    PutLe32(page, 320, value);
+}
+
+void ListHeaderFields(Bytes& page)
+{
+    const char* text = "MTK_FOTA_SUPER_BLOCK_HEADER_V01";
+    for (unsigned i = 0; i < 31; ++i)
+        page[i] = static_cast<uint8_t>(text[i]);
+}
+
+void SpaceFields(Bytes& page, uint32_t count, const std::vector<std::optional<SpaceEntry>>& entries,
+                 const std::array<uint8_t, 16>& insert)
+{
+    PutLe32(page, 4, count);
+    for (unsigned e = 0; e < 14; ++e) {
+        const std::size_t at = 8 + 12 * e + (e >= 10 ? 16 : 0);
+        const std::optional<SpaceEntry> entry = e < entries.size() ? entries[e] : std::nullopt;
+        PutLe32(page, at, entry ? entry->start : 0);
+        PutLe32(page, at + 4, entry ? entry->last : 0);
+        PutLe32(page, at + 8, entry ? entry->budgetEnd : 0);
+    }
+    Put(page, 128, insert);
+    for (std::size_t at = 192; at < 268; ++at)
+        page[at] = 0;
+    uint32_t sum = 0;
+    for (std::size_t at = 0; at < 268; at += 4)
+        sum += page[at] | page[at + 1] << 8 | page[at + 2] << 16 | uint32_t{page[at + 3]} << 24;
+    PutLe32(page, 268, sum);
+}
 
 void ApplySpare(std::vector<uint8_t>& page, uint32_t mainBytes, const Spare& s)
 {

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -37,6 +39,36 @@ void ApplySpare(std::vector<uint8_t>& page, uint32_t mainBytes, const Spare& spa
 
 // The two bytes of every 16-bit word exchanged.
 void SwapPairs(std::vector<uint8_t>& bytes);
+
+using Bytes = std::vector<uint8_t>;
+using PhysOf = std::function<uint32_t(uint32_t logical)>;
+
+void PutLe16(Bytes& page, std::size_t at, uint32_t value);
+void PutLe32(Bytes& page, std::size_t at, uint32_t value);
+
+// A patched page as a socket receives it: the source page put into plain
+// order (its pairs exchanged when `swapped`, a 16-bit part whose host does
+// not swap), its fields set, its spare area laid out (none: the source's),
+// and back into bus order.
+Bytes Patched(const Bytes& source, uint32_t mainBytes, bool swapped, const std::function<void(Bytes&)>& fields,
+              const std::optional<Spare>& spare);
+
+// The fields of each page, each byte where the structure puts it.
+void BootFields(Bytes& page, uint32_t b0, uint32_t limit, const PhysOf& phys);
+struct ListEntry {
+    uint32_t block = 0;
+    const char* tag = nullptr;
+};
+void ListFields(Bytes& page, const std::vector<ListEntry>& entries, uint32_t count, unsigned countBytes);
+void TableFields(Bytes& page, uint32_t perPage, uint32_t tablePage, uint32_t first, uint32_t size, const PhysOf& phys);
+void PatternFields(Bytes& page, uint32_t value);
+void ListHeaderFields(Bytes& page);
+struct SpaceEntry {
+    uint32_t start, last, budgetEnd;
+};
+// Entries for indexes 0 to 13 of the page (none: zeros).
+void SpaceFields(Bytes& page, uint32_t count, const std::vector<std::optional<SpaceEntry>>& entries,
+                 const std::array<uint8_t, 16>& insert);
 
 // Logical block -> device block of a file-system area on a socket with
 // these bad blocks: every region's first good block is its pattern block
