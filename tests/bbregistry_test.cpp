@@ -99,7 +99,7 @@ constexpr Row kRegistryOrder[] = {
     {208, "FlashFX Pro 3.3 with BCM5892", nullptr},
     {209, "Block 0 Only", "..\\BBMgr_Block0Only.cpp"},
     {172, "XSR with ADI solution", nullptr},
-    {178, "MTK KRL/QV2/JX5 Style", nullptr},
+    {178, "MTK KRL/QV2/JX5 Style", "..\\BBMgr_MTK_KRL.cpp"},
     {148, "VNT NAND Training", nullptr},
     {210, "Datalight FlashFX Pro 4.1", nullptr},
     {212, "FlashFX Pro 4.1 with OMAP", nullptr},

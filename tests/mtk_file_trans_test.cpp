@@ -13,8 +13,7 @@
 #include "bbm/format/BBMgr_MTK.h"
 #include "bbm/format/BBMgr_MTK_FDM45.h"
 #include "sim/ose/DebugOutput.h"
-#include "tests/support/MtkReference.h"
-#include "tests/support/SchemeHarness.h"
+#include "tests/support/MtkHarness.h"
 
 namespace {
 
@@ -80,20 +79,6 @@ std::vector<uint32_t> Values()
 const BadBlocks kBad = {{1, 0x8}, {2, 0x8}, {3, 0x8}, {5, 0x1}, {12, 0x1}, {64, 0x4}, {70, 0x1},
                         {200, 0x1}, {320, 0x4}, {330, 0x1}, {340, 0x4}};
 
-std::set<uint32_t> BadOf(const BadBlocks& bad, unsigned dut)
-{
-    std::set<uint32_t> blocks;
-    for (const auto& [block, mask] : bad)
-        if (mask >> dut & 1)
-            blocks.insert(block);
-    return blocks;
-}
-
-uint32_t SkipPlace(const std::set<uint32_t>& bad, uint32_t logical)
-{
-    return NthGoodBlock(std::vector<uint32_t>(bad.begin(), bad.end()), logical);
-}
-
 // Logical -> device block: the plain skip below F, the regions above.
 std::map<uint32_t, uint32_t> Placement(const std::set<uint32_t>& bad, const std::vector<uint32_t>& values)
 {
@@ -103,71 +88,7 @@ std::map<uint32_t, uint32_t> Placement(const std::set<uint32_t>& bad, const std:
     return map;
 }
 
-class MtkJob {
-public:
-    explicit MtkJob(Geometry g = Part640()) : h(g) { h.Window(); }
-
-    // Little-endian values into the image at `offset`, in bus order.
-    void PutValues(uint64_t offset, const std::vector<uint32_t>& values)
-    {
-        Bytes bytes;
-        for (uint32_t v : values)
-            for (unsigned i = 0; i < 4; ++i)
-                bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        if (Swapped())
-            MtkReference::SwapPairs(bytes);
-        std::copy(bytes.begin(), bytes.end(), h.image.begin() + static_cast<std::ptrdiff_t>(offset));
-        h.host.ImageSet(h.image);
-    }
-    uint64_t BlockOffset(uint32_t block) const { return uint64_t{block} * h.geometry.pagesPerBlock * h.PageBytes(); }
-    bool Swapped() { return h.geometry.width == 16 && h.host.HostFlagGet(8) == 0; }
-    uint32_t MainBytes() const { return h.geometry.pageWords * h.geometry.width / 8; }
-
-    // What DUT dut receives for a page, and whether the page was built.
-    Bytes Page(BadBlockMgr& scheme, uint32_t block, uint32_t page, unsigned dut, bool* patched = nullptr)
-    {
-        ImagePageInfo info = h.Window();
-        BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-        unsigned char* data[4] = {};
-        scheme.PageDataGet(block, page, mode, data, info);
-        if (patched)
-            *patched = mode == BadBlockMgr::DATA_MODE_SET;
-        return Bytes(data[dut], data[dut] + h.PageBytes());
-    }
-    Bytes Image(uint32_t block, uint32_t page) const
-    {
-        const uint8_t* p = h.ImagePage(block, page);
-        return Bytes(p, p + h.PageBytes());
-    }
-    Bytes Expected(uint32_t block, uint32_t page, const std::function<void(Bytes&)>& fields,
-                   const std::optional<MtkReference::Spare>& spare)
-    {
-        return MtkReference::Patched(Image(block, page), MainBytes(), Swapped(), fields, spare);
-    }
-
-    SchemeHarness h;
-};
-
-MtkReference::PhysOf PhysIn(const std::map<uint32_t, uint32_t>& map)
-{
-    return [&map](uint32_t b) { return map.count(b) ? map.at(b) : 0xFFFFFFFFu; };
-}
-
-MtkReference::Spare Normal(bool large = true, bool v2 = false)
-{
-    MtkReference::Spare s;
-    s.large = large;
-    s.version2 = v2;
-    return s;
-}
-
-MtkReference::Spare Header(uint32_t value, bool large = true, bool v2 = false)
-{
-    MtkReference::Spare s = Normal(large, v2);
-    s.header = true;
-    s.value = value;
-    return s;
-}
+using MtkJob = MtkHarness;
 
 // The placement table of kLayout: the block after the two pattern images.
 void PutTable(MtkJob& job, const std::vector<uint32_t>& values = Values())
@@ -177,7 +98,7 @@ void PutTable(MtkJob& job, const std::vector<uint32_t>& values = Values())
 
 TEST(MtkFileTrans, PlacesTheCodeAreaBySkipAndTheFsAreaRegionByRegion)
 {
-    MtkJob job;
+    MtkJob job(Part640());
     PutTable(job);
     job.h.Features(Features(kLayout, false));
     SchemePtr scheme = job.h.Make(&BBMgr_MTK::Construct);
@@ -195,7 +116,7 @@ TEST(MtkFileTrans, PlacesTheCodeAreaBySkipAndTheFsAreaRegionByRegion)
 
 TEST(MtkFileTrans, SelectsTheCodeStartsAndPatternImagesAndLeavesOutTheRest)
 {
-    MtkJob job;
+    MtkJob job(Part640());
     PutTable(job);
     job.h.Features(Features(kLayout, false));
     SchemePtr scheme = job.h.Make(&BBMgr_MTK::Construct);
@@ -210,7 +131,7 @@ TEST(MtkFileTrans, SelectsTheCodeStartsAndPatternImagesAndLeavesOutTheRest)
 // page 0 the partition's block table.
 TEST(MtkFileTrans, PatchesTheBootHeaderListBlockTableAndPatternPages)
 {
-    MtkJob job;
+    MtkJob job(Part640());
     PutTable(job);
     job.h.Features(Features(kLayout, false));
     SchemePtr scheme = job.h.Make(&BBMgr_MTK::Construct);
@@ -222,7 +143,7 @@ TEST(MtkFileTrans, PatchesTheBootHeaderListBlockTableAndPatternPages)
         const MtkReference::PhysOf phys = PhysIn(map);
         const std::vector<uint32_t> regionBad = MtkReference::RegionBadBlocks(bad, kF, 2);
         EXPECT_EQ(job.Page(*scheme, 0, 0, dut),
-                  job.Expected(0, 0, [&](Bytes& p) { MtkReference::BootFields(p, 0, 4, phys); }, Normal()));
+                  job.Expected(0, 0, [&](Bytes& p) { MtkReference::BootFields(p, 0, 4, phys); }, NormalSpare()));
         EXPECT_EQ(job.Page(*scheme, 4, 1, dut), job.Expected(4, 1,
                                                              [&](Bytes& p) {
                                                                  MtkReference::ListFields(p,
@@ -231,15 +152,15 @@ TEST(MtkFileTrans, PatchesTheBootHeaderListBlockTableAndPatternPages)
                                                                                            {phys(30), nullptr}},
                                                                                           3, 2);
                                                              },
-                                                             Normal()));
+                                                             NormalSpare()));
         EXPECT_EQ(job.Page(*scheme, 4, 0, dut),
-                  job.Expected(4, 0, [&](Bytes& p) { MtkReference::TableFields(p, 512, 0, 4, 6, phys); }, Normal()));
+                  job.Expected(4, 0, [&](Bytes& p) { MtkReference::TableFields(p, 512, 0, 4, 6, phys); }, NormalSpare()));
         EXPECT_EQ(job.Page(*scheme, 10, 0, dut),
-                  job.Expected(10, 0, [&](Bytes& p) { MtkReference::TableFields(p, 512, 0, 10, 20, phys); }, Normal()));
+                  job.Expected(10, 0, [&](Bytes& p) { MtkReference::TableFields(p, 512, 0, 10, 20, phys); }, NormalSpare()));
         for (uint32_t r = 0; r < 2; ++r)
             EXPECT_EQ(job.Page(*scheme, kF + kL + r, 0, dut),
                       job.Expected(kF + kL + r, 0, [&](Bytes& p) { MtkReference::PatternFields(p, regionBad[r] + 12); },
-                                   Header(regionBad[r] + 12)));
+                                   HeaderSpare(regionBad[r] + 12)));
     }
     struct Plain {
         uint32_t block, page;
@@ -255,7 +176,7 @@ TEST(MtkFileTrans, PatchesTheBootHeaderListBlockTableAndPatternPages)
 // block just past the last region does not count.
 TEST(MtkFileTrans, FailsASocketWithTooManyBadBlocksInTheFsArea)
 {
-    MtkJob job;
+    MtkJob job(Part640());
     const std::vector<Part> layout = {{0, 4, 1, 0}, {4, 6, 1, 0}, {kF, 256, 0, 240}};
     std::vector<uint32_t> values;
     for (uint32_t k = 0; k < 240; ++k)
@@ -281,7 +202,7 @@ TEST(MtkFileTrans, FailsASocketWithTooManyBadBlocksInTheFsArea)
 
 TEST(MtkFileTrans, FailsASocketWhoseCodeAreaReachesTheFsArea)
 {
-    MtkJob job;
+    MtkJob job(Part640());
     const std::vector<Part> layout = {{0, 4, 1, 0}, {4, 56, 1, 0}, {kF, 256, 0, 10}};
     job.PutValues(job.BlockOffset(kF + 11), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     job.h.Features(Features(layout, false));
@@ -293,7 +214,7 @@ TEST(MtkFileTrans, FailsASocketWhoseCodeAreaReachesTheFsArea)
 
 TEST(MtkFileTrans, FailsASocketWhoseFsBlockHasNoPlace)
 {
-    MtkJob job;
+    MtkJob job(Part640());
     PutTable(job, [] {
         std::vector<uint32_t> v = Values();
         v[25] = 1000;
@@ -316,7 +237,7 @@ TEST(MtkFileTrans, WithoutAFsAreaPlacesTheWholeDeviceBySkip)
 {
     for (const std::vector<Part>& layout :
          {std::vector<Part>{{0, 4, 1, 0}, {4, 6, 1, 1}, {kUnused, 0, 0, 0}}, std::vector<Part>(16, Part{0, 0, 1, 0})}) {
-        MtkJob job;
+        MtkJob job(Part640());
         job.h.Features(Features(layout, false));
         SchemePtr scheme = job.h.Make(&BBMgr_MTK::Construct);
         EXPECT_EQ(job.h.host.BlockFlagBatches(), 0u);
@@ -326,7 +247,7 @@ TEST(MtkFileTrans, WithoutAFsAreaPlacesTheWholeDeviceBySkip)
         EXPECT_EQ(SchemeHarness::Translate(*scheme, 639)[0], 0xFFFFFFFFu);
         const Bytes list = job.Page(*scheme, layout[1].start, 1, 0);
         const Bytes expected =
-            job.Expected(layout[1].start, 1, [](Bytes& p) { MtkReference::ListFields(p, {}, 0xFFFF, 2); }, Normal());
+            job.Expected(layout[1].start, 1, [](Bytes& p) { MtkReference::ListFields(p, {}, 0xFFFF, 2); }, NormalSpare());
         if (layout[1].start == 4) {
             EXPECT_EQ(list, expected);
         }
@@ -335,7 +256,7 @@ TEST(MtkFileTrans, WithoutAFsAreaPlacesTheWholeDeviceBySkip)
 
 TEST(MtkFileTrans, AnUnplacedBlockHasNoDeviceBlock)
 {
-    MtkJob job;
+    MtkJob job(Part640());
     PutTable(job);
     job.h.Features(Features(kLayout, false));
     SchemePtr scheme = job.h.Make(&BBMgr_MTK::Construct);
@@ -376,7 +297,7 @@ TEST(MtkFileTrans, RefusesSettingsOutsideThePart)
     };
     for (const SettingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        MtkJob job;
+        MtkJob job(Part640());
         std::map<std::string, uint32_t> f = Features(kLayout, false);
         c.change(f);
         job.h.Features(f);
@@ -392,7 +313,7 @@ TEST(MtkFileTrans, RefusesSettingsOutsideThePart)
 TEST(MtkFileTrans, AcceptsAStartAtTheDeviceEndAndRefusesPagesTooSmall)
 {
     {
-        MtkJob job;
+        MtkJob job(Part640());
         std::map<std::string, uint32_t> f = Features(kLayout, false);
         f["MTK Partition 7 Start"] = 640;
         job.h.Features(f);
@@ -430,20 +351,20 @@ TEST(MtkFileTrans, SixteenBitPartsTakeThePagesInBusOrder)
         const std::map<uint32_t, uint32_t> map = Placement(bad, Values());
         EXPECT_EQ(SchemeHarness::Translate(*scheme, kF + 25)[0], map.at(kF + 25));
         EXPECT_EQ(job.Page(*scheme, 0, 0, 0),
-                  job.Expected(0, 0, [&](Bytes& p) { MtkReference::BootFields(p, 0, 4, PhysIn(map)); }, Normal(false)));
+                  job.Expected(0, 0, [&](Bytes& p) { MtkReference::BootFields(p, 0, 4, PhysIn(map)); }, NormalSpare(false)));
         EXPECT_EQ(job.Page(*scheme, 10, 0, 0),
                   job.Expected(10, 0, [&](Bytes& p) { MtkReference::TableFields(p, 256, 0, 10, 20, PhysIn(map)); },
-                               Normal(false)));
+                               NormalSpare(false)));
         const uint32_t value = MtkReference::RegionBadBlocks(bad, kF, 2)[1] + 12;
         EXPECT_EQ(job.Page(*scheme, kF + kL + 1, 0, 0),
                   job.Expected(kF + kL + 1, 0, [&](Bytes& p) { MtkReference::PatternFields(p, value); },
-                               Header(value, false)));
+                               HeaderSpare(value, false)));
     }
 }
 
 TEST(MtkFileTrans, DestructorGivesBackItsBuffersAndPartitionsAnswerWhetherUsed)
 {
-    MtkJob job;
+    MtkJob job(Part640());
     PutTable(job);
     job.h.Features(Features(kLayout, false));
     SchemePtr scheme = job.h.Make(&BBMgr_MTK::Construct);
@@ -462,7 +383,7 @@ TEST(MtkFileTrans, DestructorGivesBackItsBuffersAndPartitionsAnswerWhetherUsed)
 // with a four-byte count and "RESB" for mapping flag 2.
 TEST(MtkFdm45, FeatureSetBit0IsTheFileTransLayoutWithFourByteCountAndResb)
 {
-    MtkJob job;
+    MtkJob job(Part640());
     PutTable(job);
     std::vector<Part> layout = kLayout;
     layout[4] = {kF, 512, 0, 0, kL};
@@ -481,9 +402,9 @@ TEST(MtkFdm45, FeatureSetBit0IsTheFileTransLayoutWithFourByteCountAndResb)
                                                                                            {phys(30), "RESB"}},
                                                                                           3, 4);
                                                              },
-                                                             Normal()));
+                                                             NormalSpare()));
         EXPECT_EQ(job.Page(*scheme, 4, 0, dut),
-                  job.Expected(4, 0, [&](Bytes& p) { MtkReference::TableFields(p, 512, 0, 4, 6, phys); }, Normal()));
+                  job.Expected(4, 0, [&](Bytes& p) { MtkReference::TableFields(p, 512, 0, 4, 6, phys); }, NormalSpare()));
     }
 }
 
@@ -547,7 +468,7 @@ TEST_P(MtkBudgets, PlacesByBudgetAndWritesTheFirmwareUpdatePages)
                                                                           {{phys(24), phys(28), phys(24) + 7}}},
                                                                          ff);
                                                                  },
-                                                                 Normal(true, v2)));
+                                                                 NormalSpare(true, v2)));
         EXPECT_EQ(job.Page(*scheme, kFota, 2, dut), job.Expected(kFota, 2,
                                                                  [&](Bytes& p) {
                                                                      MtkReference::ListFields(p,
@@ -556,14 +477,14 @@ TEST_P(MtkBudgets, PlacesByBudgetAndWritesTheFirmwareUpdatePages)
                                                                                                {phys(24), "ENFB"}},
                                                                                               3, 4);
                                                                  },
-                                                                 Normal(true, v2)));
+                                                                 NormalSpare(true, v2)));
         EXPECT_EQ(job.Page(*scheme, 0, 0, dut),
-                  job.Expected(0, 0, [&](Bytes& p) { MtkReference::BootFields(p, 0, 4, phys); }, Normal(true, v2)));
+                  job.Expected(0, 0, [&](Bytes& p) { MtkReference::BootFields(p, 0, 4, phys); }, NormalSpare(true, v2)));
         EXPECT_EQ(job.Page(*scheme, 24, 0, dut),
                   job.Expected(24, 0, [&](Bytes& p) { MtkReference::TableFields(p, 512, 0, 24, 5, phys); },
-                               Normal(true, v2)));
+                               NormalSpare(true, v2)));
         const uint32_t value = MtkReference::RegionBadBlocks(badBlocks, kF, 2)[0] + 12;
-        MtkReference::Spare pattern = Header(value, true, v2);
+        MtkReference::Spare pattern = HeaderSpare(value, true, v2);
         EXPECT_EQ(job.Page(*scheme, kF + kL, 0, dut),
                   job.Expected(kF + kL, 0, [&](Bytes& p) { MtkReference::PatternFields(p, value); }, pattern));
     }
@@ -592,7 +513,7 @@ TEST(MtkFdm45, FailsASocketWhosePartitionOutgrowsItsBudget)
 TEST(MtkFdm45, RequiresItsVersionAndFeatureSet)
 {
     for (const char* name : {"Version", "Feature set", "MTK Partition 9 Max blocks"}) {
-        MtkJob job;
+        MtkJob job(Part640());
         std::map<std::string, uint32_t> f = Features(kBudgets, true, 1, 0);
         f.erase(name);
         job.h.Features(f);
