@@ -20,34 +20,12 @@ namespace {
 using MtkReference::Bytes;
 constexpr uint32_t kUnused = 0xFFFFFFFF;
 
-struct Part {
-    uint32_t start;
-    uint32_t size;
-    uint32_t code;
-    uint32_t flag;       // MFlag or MRFlag
-    uint32_t budget = 0; // Max blocks (ID 157; L of the FS partition)
-};
+using Part = MtkPart;
 
-// The features of both schemes, the partitions after `parts` unused.
 std::map<std::string, uint32_t> Features(const std::vector<Part>& parts, bool fdm45, uint32_t version = 1,
                                          uint32_t featureSet = 1)
 {
-    std::map<std::string, uint32_t> f;
-    for (unsigned n = 1; n <= 16; ++n) {
-        const Part p = n <= parts.size() ? parts[n - 1] : Part{kUnused, 0, 1, 0};
-        const std::string prefix = "MTK Partition " + std::to_string(n) + " ";
-        f[prefix + "Start"] = p.start;
-        f[prefix + "Size"] = p.size;
-        f[prefix + "CodeFlag"] = p.code;
-        f[prefix + (fdm45 ? "MRFlag" : "MFlag")] = p.flag;
-        if (fdm45)
-            f[prefix + "Max blocks"] = p.budget;
-    }
-    if (fdm45) {
-        f["Version"] = version;
-        f["Feature set"] = featureSet;
-    }
-    return f;
+    return MtkFeatures(parts, fdm45, version, featureSet);
 }
 
 Geometry Part640(uint32_t pages = 2)
@@ -419,19 +397,7 @@ std::map<uint32_t, uint32_t> BudgetPlacement(const std::set<uint32_t>& bad, cons
     std::map<uint32_t, uint32_t> map = MtkReference::RegionPlacement(bad, kF, 2, kF, values);
     for (uint32_t b = 0; b < 10; ++b)
         map[b] = SkipPlace(bad, b);
-    auto nextGood = [&](uint32_t from) {
-        while (bad.count(from))
-            ++from;
-        return from;
-    };
-    for (unsigned j = 2; j <= 4; ++j) {
-        const Part& previous = kBudgets[j - 1];
-        uint32_t from = previous.budget ? map[previous.start] + previous.budget : map[previous.start + previous.size - 1] + 1;
-        for (uint32_t b = kBudgets[j].start; b < kBudgets[j].start + kBudgets[j].size; ++b) {
-            map[b] = nextGood(from);
-            from = map[b] + 1;
-        }
-    }
+    PlaceBudgets(bad, kBudgets, 2, 5, map);
     return map;
 }
 

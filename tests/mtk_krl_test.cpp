@@ -18,27 +18,8 @@ namespace {
 using MtkReference::Bytes;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-struct KPart {
-    uint32_t start;
-    uint32_t size;
-    uint32_t attribute = 0;
-    uint32_t budget = 0;
-};
-
+using KPart = KrlPart;
 using Features = std::map<std::string, uint32_t>;
-
-Features KrlFeatures(const std::vector<KPart>& parts, Features settings)
-{
-    settings["Max Partitions"] = static_cast<uint32_t>(parts.size());
-    for (unsigned i = 0; i < parts.size(); ++i) {
-        const std::string prefix = "MTK Partition " + std::to_string(i) + " ";
-        settings[prefix + "Start"] = parts[i].start;
-        settings[prefix + "Size"] = parts[i].size;
-        settings[prefix + "Attribute"] = parts[i].attribute;
-        settings[prefix + "Max Blks"] = parts[i].budget;
-    }
-    return settings;
-}
 
 Geometry KrlGeometry(uint32_t blocks, uint32_t pages, uint8_t width = 8)
 {
@@ -214,16 +195,7 @@ std::map<uint32_t, uint32_t> Format2Placement(const std::set<uint32_t>& bad)
     std::map<uint32_t, uint32_t> map;
     for (uint32_t b = 2; b < 7; ++b)
         map[b] = SkipPlace(bad, b - 2);
-    auto fill = [&](const KPart& p, uint32_t from) {
-        for (uint32_t b = p.start; b < p.start + p.size; ++b) {
-            while (bad.count(from))
-                ++from;
-            map[b] = from++;
-        }
-    };
-    fill(kFormat2[2], map[6] + 1);
-    fill(kFormat2[3], map[7] + 8);
-    fill(kFormat2[4], map[15] + 1);
+    PlaceBudgets(bad, kFormat2, 2, 5, map);
     return map;
 }
 
@@ -282,54 +254,31 @@ TEST(KrlFormat2, PlacesByBudgetAndWritesTheFirmwareUpdatePages)
 // Format 1 with FMD version 5: partition 0 by the skip, the later code
 // partitions by the block list (here the list names block k at index k),
 // the file system in two regions described by headers in the image.
-constexpr uint32_t kFs = 40;
-const std::vector<KPart> kFormat1 = {{4, 3}, {7, 5}, {12, 4}, {16, 6, 0, 8}, {22, 4, 1 | 0x20}, {kFs, 15, 4}};
-
-struct Region {
-    uint32_t headerBlocks, groups, dataBlocks, reserved, tableBytes;
-    std::vector<uint32_t> entries;
-};
-
-const Region kRegion0 = {1, 2, 6, 6, 4096,
-                         {70 << 8, 71 << 8 | 1, 72 << 8, 73 << 8 | 1, 74 << 8, 75 << 8 | 1, 80 << 8 | 1, 81 << 8,
-                          82 << 8 | 1, 83 << 8, 84 << 8, 85 << 8}};
-const Region kRegion1 = {2, 1, 4, 4, 2048, {90 << 8, 91 << 8, 92 << 8, 93 << 8, 94 << 8, 95 << 8, 96 << 8, 97 << 8}};
+using KrlFmd5Layout::kFs;
 
 class KrlFormat1 : public ::testing::TestWithParam<uint8_t> {
 protected:
     KrlFormat1() : job(KrlGeometry(128, 4, GetParam()))
     {
         listAt = 100ull * 4 * job.MainBytes();
-        std::vector<uint32_t> list = {0};
-        for (uint32_t k = 0; k < 128; ++k)
-            list.push_back(k);
-        PutList(list);
-        PutRegion(kFs, kRegion0);
-        PutRegion(kFs + 8, kRegion1);
+        PutList(KrlFmd5Layout::List(128));
+        PutRegion(kFs, KrlFmd5Layout::Region(0));
+        PutRegion(kFs + 8, KrlFmd5Layout::Region(1));
     }
     void PutList(const std::vector<uint32_t>& values)
     {
         for (uint32_t i = 0; i < values.size(); ++i)
             job.PutValues(job.MainOffset(listAt + 4 * i), {values[i]});
     }
-    void PutRegion(uint32_t block, const Region& r, std::optional<std::pair<unsigned, uint32_t>> word = {})
+    void PutRegion(uint32_t block, const MtkReference::Fmd5Region& r,
+                   std::optional<std::pair<unsigned, uint32_t>> word = {})
     {
-        std::vector<uint32_t> words = {r.headerBlocks, r.groups, static_cast<uint32_t>(r.entries.size()),
-                                       r.dataBlocks,   0,        r.reserved,
-                                       0,              r.tableBytes, 0, 0, 0, 0};
-        words.insert(words.end(), r.entries.begin(), r.entries.end());
+        std::vector<uint32_t> words = KrlFmd5Layout::RegionWords(r);
         if (word)
             words[word->first] = word->second;
         job.PutValues(job.BlockOffset(block), words);
     }
-    Features Settings() const
-    {
-        return KrlFeatures(kFormat1, {{"Feature set", 1},
-                                      {"FMD Version", 0x500},
-                                      {"Ex-Header Block", 9 << 16 | 8},
-                                      {"Ex-Header Addr", 2040},
-                                      {"Map Table Offset", static_cast<uint32_t>(listAt)}});
-    }
+    Features Settings() const { return KrlFmd5Layout::Settings(static_cast<uint32_t>(listAt)); }
     // The ex-header of the image, in plain byte order.
     Bytes ExHeaderImage()
     {
@@ -350,26 +299,10 @@ struct Fmd5Expected {
     std::map<uint32_t, uint32_t> index;
 };
 
-// The block list names block k at index k.
 Fmd5Expected Fmd5Placement(const std::set<uint32_t>& bad)
 {
     Fmd5Expected e;
-    for (uint32_t b = 4; b < 7; ++b)
-        e.phys[b] = SkipPlace(bad, b - 4);
-    uint32_t k = e.phys[6] + 1;
-    for (unsigned j = 1; j <= 4; ++j) {
-        const KPart& previous = kFormat1[j - 1];
-        if (j >= 2 && previous.budget)
-            k = e.index[previous.start] + previous.budget;
-        if (j == 3)
-            k += 5;
-        for (uint32_t b = kFormat1[j].start; b < kFormat1[j].start + kFormat1[j].size; ++b) {
-            while (bad.count(k))
-                ++k;
-            e.phys[b] = k;
-            e.index[b] = k++;
-        }
-    }
+    KrlFmd5Layout::CodePlacement(bad, e.phys, e.index);
     return e;
 }
 
@@ -396,6 +329,13 @@ TEST_P(KrlFormat1, PlacesCodeByTheBlockListAndTheFileSystemByItsRegions)
     for (unsigned dut = 0; dut < 4; ++dut) {
         SCOPED_TRACE(dut);
         Fmd5Expected e = Fmd5Placement(BadOf(bad, dut));
+        std::vector<MtkReference::Fmd5Record> records;
+        std::map<uint32_t, uint32_t> model =
+            MtkReference::Fmd5RegionPlacement(BadOf(bad, dut), kFs, KrlFmd5Layout::Region(0), records);
+        const std::map<uint32_t, uint32_t> second =
+            MtkReference::Fmd5RegionPlacement(BadOf(bad, dut), kFs + 8, KrlFmd5Layout::Region(1), records);
+        model.insert(second.begin(), second.end());
+        EXPECT_EQ(model, fs[dut]);
         std::map<uint32_t, uint32_t> map = e.phys;
         map.insert(fs[dut].begin(), fs[dut].end());
         ASSERT_EQ(Translations(*scheme, 128, dut), map);
@@ -557,7 +497,7 @@ TEST_P(KrlFormat1, RefusesRegionHeadersThatCannotBeWalked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PutRegion(kFs + 8, kRegion1, std::make_pair(c.word, c.value));
+        PutRegion(kFs + 8, KrlFmd5Layout::Region(1), std::make_pair(c.word, c.value));
         job.h.Features(Settings());
         SchemePtr scheme = job.h.Construct(&BBMgr_MTK_KRL::Construct);
         const unsigned batches = job.h.host.BlockFlagBatches();
@@ -570,7 +510,7 @@ TEST_P(KrlFormat1, RefusesRegionHeadersThatCannotBeWalked)
         EXPECT_EQ(e.text, text);
         EXPECT_EQ(e.file, "BBMgr_MTK_KRL.cpp");
         EXPECT_EQ(job.h.host.BlockFlagBatches(), batches);
-        PutRegion(kFs + 8, kRegion1);
+        PutRegion(kFs + 8, KrlFmd5Layout::Region(1));
     }
 }
 

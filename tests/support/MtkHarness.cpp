@@ -100,3 +100,106 @@ MtkReference::Spare HeaderSpare(uint32_t value, bool large, bool version2, unsig
     s.writeValue = writeValue;
     return s;
 }
+
+std::map<std::string, uint32_t> MtkFeatures(const std::vector<MtkPart>& parts, bool fdm45, uint32_t version,
+                                            uint32_t featureSet)
+{
+    std::map<std::string, uint32_t> f;
+    for (unsigned n = 1; n <= 16; ++n) {
+        const MtkPart p = n <= parts.size() ? parts[n - 1] : MtkPart{0xFFFFFFFF, 0, 1, 0};
+        const std::string prefix = "MTK Partition " + std::to_string(n) + " ";
+        f[prefix + "Start"] = p.start;
+        f[prefix + "Size"] = p.size;
+        f[prefix + "CodeFlag"] = p.code;
+        f[prefix + (fdm45 ? "MRFlag" : "MFlag")] = p.flag;
+        if (fdm45)
+            f[prefix + "Max blocks"] = p.budget;
+    }
+    if (fdm45) {
+        f["Version"] = version;
+        f["Feature set"] = featureSet;
+    }
+    return f;
+}
+
+std::map<std::string, uint32_t> KrlFeatures(const std::vector<KrlPart>& parts, std::map<std::string, uint32_t> settings)
+{
+    settings["Max Partitions"] = static_cast<uint32_t>(parts.size());
+    for (unsigned i = 0; i < parts.size(); ++i) {
+        const std::string prefix = "MTK Partition " + std::to_string(i) + " ";
+        settings[prefix + "Start"] = parts[i].start;
+        settings[prefix + "Size"] = parts[i].size;
+        settings[prefix + "Attribute"] = parts[i].attribute;
+        settings[prefix + "Max Blks"] = parts[i].budget;
+    }
+    return settings;
+}
+
+namespace KrlFmd5Layout {
+
+const std::vector<KrlPart>& Partitions()
+{
+    static const std::vector<KrlPart> parts = {{4, 3}, {7, 5}, {12, 4}, {16, 6, 0, 8}, {22, 4, 1 | 0x20}, {kFs, 15, 4}};
+    return parts;
+}
+
+const MtkReference::Fmd5Region& Region(unsigned r)
+{
+    static const MtkReference::Fmd5Region regions[2] = {
+        {1, 2, 6, 6, 4096,
+         {70 << 8, 71 << 8 | 1, 72 << 8, 73 << 8 | 1, 74 << 8, 75 << 8 | 1, 80 << 8 | 1, 81 << 8, 82 << 8 | 1, 83 << 8,
+          84 << 8, 85 << 8}},
+        {2, 1, 4, 4, 2048, {90 << 8, 91 << 8, 92 << 8, 93 << 8, 94 << 8, 95 << 8, 96 << 8, 97 << 8}},
+    };
+    return regions[r];
+}
+
+std::vector<uint32_t> RegionWords(const MtkReference::Fmd5Region& r)
+{
+    std::vector<uint32_t> words = {r.headerBlocks, r.groups, static_cast<uint32_t>(r.entries.size()), r.dataBlocks, 0,
+                                   r.reserved,     0,        r.tableBytes, 0, 0, 0, 0};
+    words.insert(words.end(), r.entries.begin(), r.entries.end());
+    return words;
+}
+
+std::vector<uint32_t> List(uint32_t entries)
+{
+    std::vector<uint32_t> list = {0};
+    for (uint32_t k = 0; k < entries; ++k)
+        list.push_back(k);
+    return list;
+}
+
+std::map<std::string, uint32_t> Settings(uint32_t listAt)
+{
+    return KrlFeatures(Partitions(), {{"Feature set", 1},
+                                      {"FMD Version", 0x500},
+                                      {"Ex-Header Block", 9 << 16 | 8},
+                                      {"Ex-Header Addr", 2040},
+                                      {"Map Table Offset", listAt}});
+}
+
+// Partition 0 by the skip; then the list from the entry after partition 0's
+// last block, past bad blocks, 5 entries kept in front of partition 3, and
+// partition 4 from partition 3's first index plus its budget.
+void CodePlacement(const std::set<uint32_t>& bad, std::map<uint32_t, uint32_t>& phys, std::map<uint32_t, uint32_t>& index)
+{
+    const std::vector<KrlPart>& parts = Partitions();
+    for (uint32_t b = 4; b < 7; ++b)
+        phys[b] = SkipPlace(bad, b - 4);
+    uint32_t k = phys[6] + 1;
+    for (unsigned j = 1; j <= 4; ++j) {
+        if (j >= 2 && parts[j - 1].budget)
+            k = index[parts[j - 1].start] + parts[j - 1].budget;
+        if (j == 3)
+            k += 5;
+        for (uint32_t b = parts[j].start; b < parts[j].start + parts[j].size; ++b) {
+            while (bad.count(k))
+                ++k;
+            phys[b] = k;
+            index[b] = k++;
+        }
+    }
+}
+
+} // namespace KrlFmd5Layout

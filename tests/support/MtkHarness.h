@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "tests/support/MtkReference.h"
@@ -51,3 +52,64 @@ MtkReference::PhysOf PhysIn(const std::map<uint32_t, uint32_t>& map);
 MtkReference::Spare NormalSpare(bool large = true, bool version2 = false);
 MtkReference::Spare HeaderSpare(uint32_t value, bool large = true, bool version2 = false, unsigned sectors = 2,
                                 bool writeValue = true);
+
+// One partition of IDs 99 and 157 (flag: MFlag or MRFlag; budget: Max
+// blocks, which holds L for the FS partition of ID 157).
+struct MtkPart {
+    uint32_t start;
+    uint32_t size;
+    uint32_t code;
+    uint32_t flag;
+    uint32_t budget = 0;
+};
+// Their mandatory features; partitions after `parts` not used.
+std::map<std::string, uint32_t> MtkFeatures(const std::vector<MtkPart>& parts, bool fdm45, uint32_t version = 1,
+                                            uint32_t featureSet = 1);
+
+// One partition of ID 178, and its features with the scheme's settings.
+struct KrlPart {
+    uint32_t start;
+    uint32_t size;
+    uint32_t attribute = 0;
+    uint32_t budget = 0;
+};
+std::map<std::string, uint32_t> KrlFeatures(const std::vector<KrlPart>& parts, std::map<std::string, uint32_t> settings);
+
+// Budgeted partitions lo to hi - 1 of `parts`, each on the good blocks
+// from its predecessor's budget end (the predecessor's first device block
+// plus its budget), or from the block after the predecessor's last.
+template <class PartKind>
+void PlaceBudgets(const std::set<uint32_t>& bad, const std::vector<PartKind>& parts, unsigned lo, unsigned hi,
+                  std::map<uint32_t, uint32_t>& map)
+{
+    for (unsigned j = lo; j < hi; ++j) {
+        const PartKind& previous = parts[j - 1];
+        uint32_t from = previous.budget ? map.at(previous.start) + previous.budget
+                                        : map.at(previous.start + previous.size - 1) + 1;
+        for (uint32_t b = parts[j].start; b < parts[j].start + parts[j].size; ++b) {
+            while (bad.count(from))
+                ++from;
+            map[b] = from++;
+        }
+    }
+}
+
+// The format 1, FMD version 5 layout of the tests: 5 code partitions from
+// block 4 (partition 3 right after partition 2, partition 3 with a budget,
+// partition 4 with its block table from page 1), the file system from block
+// 40 in two regions, the block list naming block k at index k.
+namespace KrlFmd5Layout {
+constexpr uint32_t kFs = 40;
+constexpr uint32_t kRegionStart[2] = {40, 48};
+const std::vector<KrlPart>& Partitions();
+const MtkReference::Fmd5Region& Region(unsigned r);
+// Header words (bytes 0 to 47) and entries of a region, as the image holds them.
+std::vector<uint32_t> RegionWords(const MtkReference::Fmd5Region& region);
+// The list's values from main-area byte listAt on: an unused word, then k.
+std::vector<uint32_t> List(uint32_t entries);
+std::map<std::string, uint32_t> Settings(uint32_t listAt);
+// The code partitions on a socket with these bad blocks: device blocks, and
+// the list index each took.
+void CodePlacement(const std::set<uint32_t>& bad, std::map<uint32_t, uint32_t>& phys,
+                   std::map<uint32_t, uint32_t>& index);
+} // namespace KrlFmd5Layout

@@ -213,4 +213,44 @@ std::map<uint32_t, uint32_t> RegionPlacement(const std::set<uint32_t>& bad, uint
     return placement;
 }
 
+std::map<uint32_t, uint32_t> Fmd5RegionPlacement(const std::set<uint32_t>& bad, uint32_t first, const Fmd5Region& r,
+                                                 std::vector<Fmd5Record>& records)
+{
+    std::map<uint32_t, uint32_t> map;
+    std::map<uint32_t, uint32_t> next;
+    auto block = [&](uint32_t i) { return r.entries[i] >> 8; };
+    auto group = [&](uint32_t i) { return r.entries[i] & 0xFF; };
+    auto nextOf = [&](uint32_t g) -> uint32_t& { return next.try_emplace(g, r.reserved).first->second; };
+    for (uint32_t u = 0; u < r.dataBlocks; ++u) {
+        uint32_t place = block(u);
+        const uint32_t g = group(u);
+        while (bad.count(place)) {
+            uint32_t j = nextOf(g);
+            while (group(j) != g)
+                ++j;
+            place = block(j);
+            records.push_back({u, g, j});
+            nextOf(g) = j + 1;
+        }
+        map[first + r.headerBlocks + 1 + u] = place;
+    }
+    for (uint32_t i = static_cast<uint32_t>(r.entries.size()) - 1; i > nextOf(0); --i)
+        if (group(i) == 0 && !bad.count(block(i))) {
+            map[first + r.headerBlocks] = block(i);
+            break;
+        }
+    return map;
+}
+
+void MappingFields(Bytes& page, uint32_t p, uint32_t mainBytes, const Fmd5Region& r, const std::vector<Fmd5Record>& records)
+{
+    const uint64_t lo = uint64_t{p} * mainBytes;
+    for (const Fmd5Record& rec : records) {
+        for (const auto& [at, value] : {std::pair<uint64_t, uint32_t>{2 * rec.u, rec.j / r.groups},
+                                        {r.tableBytes - 16 + 2 * rec.group, rec.j / r.groups + 1}})
+            if (at >= lo && at + 2 <= lo + mainBytes)
+                PutLe16(page, at - lo, value);
+    }
+}
+
 } // namespace MtkReference

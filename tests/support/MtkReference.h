@@ -80,4 +80,24 @@ std::map<uint32_t, uint32_t> RegionPlacement(const std::set<uint32_t>& bad, uint
 // The bad blocks of each region.
 std::vector<uint32_t> RegionBadBlocks(const std::set<uint32_t>& bad, uint32_t p, uint32_t regions);
 
+// A file-system region of FMD version 5 as its header describes it.
+struct Fmd5Region {
+    uint32_t headerBlocks, groups, dataBlocks, reserved, tableBytes;
+    std::vector<uint32_t> entries; // (physical block << 8) | group
+};
+// One replacement: data block index u, its group, the entry index taken.
+struct Fmd5Record {
+    uint32_t u, group, j;
+};
+// The region's data blocks and remap block on a socket with these bad
+// blocks, for a region whose first header block is logical block `first`:
+// a bad data block takes its group's next entries from the reserved start
+// until one is good; the remap block the highest good entry of group 0 above
+// those group 0 took.
+std::map<uint32_t, uint32_t> Fmd5RegionPlacement(const std::set<uint32_t>& bad, uint32_t first, const Fmd5Region& region,
+                                                 std::vector<Fmd5Record>& records);
+// The fields of mapping table page p (main-area bytes p x mainBytes on).
+void MappingFields(Bytes& page, uint32_t p, uint32_t mainBytes, const Fmd5Region& region,
+                   const std::vector<Fmd5Record>& records);
+
 } // namespace MtkReference
