@@ -309,6 +309,26 @@ TEST(MtkFileTrans, AcceptsAStartAtTheDeviceEndAndRefusesPagesTooSmall)
     EXPECT_EQ(e.text, "Pages of 256 + 8 bytes do not hold the spare layout");
 }
 
+TEST(MtkFileTrans, RefusesTheJobWhenTheHostHasNoMemoryForItsBuffers)
+{
+    struct Case {
+        unsigned failingAlloc;
+        const char* text;
+    };
+    for (const Case c : {Case{1, "No Enough memory allocated\n"}, Case{5, "Allocation of page buffers Failed."}}) {
+        MtkJob job(Part640());
+        PutTable(job);
+        job.h.Features(Features(kLayout, false));
+        job.h.host.BufAllocFailAt(c.failingAlloc);
+        SchemePtr scheme = job.h.Construct(&BBMgr_MTK::Construct);
+        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text, c.text);
+        scheme.reset();
+        EXPECT_EQ(job.h.host.LiveBuffers(), 0u);
+    }
+}
+
 // A 16-bit part of 1024-word pages: one sector; the pages built in plain
 // byte order reach the part in bus order unless the host swapped the image.
 TEST(MtkFileTrans, SixteenBitPartsTakeThePagesInBusOrder)

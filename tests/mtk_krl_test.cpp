@@ -439,6 +439,29 @@ TEST_P(KrlFormat1, FailsSocketsWhoseRegionsRunOutOfReservedBlocks)
                                         "Found too many bad blocks on DUT2, Can not allocate FS remap block \n"}));
     EXPECT_EQ(job.h.Miscompares(), (std::vector<MiscompareCall>{{AlgorithmTypes::READ, 0x1, 0, 1},
                                                                 {AlgorithmTypes::READ, 0x4, 0, 1}}));
+
+    job.h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysStop);
+    EXPECT_TRUE(job.h.PowerUp(*scheme, bad));
+    EXPECT_EQ(job.h.Miscompares().size(), 3u);
+}
+
+// The next index of a group past the table's last 16 bytes lies in the
+// following page, which the table does not reach: it is written nowhere,
+// least of all into the spare area after this page's main bytes.
+TEST_P(KrlFormat1, WritesNoTableValueOutsideThePageItBelongsTo)
+{
+    MtkReference::Fmd5Region wide = KrlFmd5Layout::Region(1);
+    wide.groups = 10;
+    wide.tableBytes = 2046;
+    wide.entries[1] = 91 << 8 | 9;
+    wide.entries[6] = 96 << 8 | 9;
+    PutRegion(kFs + 8, wide);
+    job.h.Features(Settings());
+    SchemePtr scheme = job.h.Make(&BBMgr_MTK_KRL::Construct);
+    ASSERT_FALSE(job.h.PowerUp(*scheme, {{91, 0x1}}));
+    EXPECT_EQ(SchemeHarness::Translate(*scheme, kFs + 8 + 2 + 1 + 1)[0], 96u);
+    EXPECT_EQ(job.Page(*scheme, 50, 0, 0), job.Expected(50, 0, [](Bytes& p) { MtkReference::PutLe16(p, 2, 0); },
+                                                         HeaderSpare(0, true, false, 4, false)));
 }
 
 TEST_P(KrlFormat1, FailsSocketsWhoseBlockListDoesNotHoldPartition0sLastBlock)
