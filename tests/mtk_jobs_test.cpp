@@ -2,19 +2,14 @@
 // path, on four sockets with different bad blocks: every block the scheme
 // places holds the image's pages, and every page it patches the page worked
 // out from its fields, on the device block worked out for it; no other
-// block is touched. Also: each scheme ID builds its own class.
+// block is touched.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <tuple>
-#include <typeinfo>
 #include <vector>
 
-#include "bbm/SchemeList.h"
-#include "bbm/format/BBMgr_MTK.h"
-#include "bbm/format/BBMgr_MTK_FDM45.h"
-#include "bbm/format/BBMgr_MTK_KRL.h"
 #include "tests/support/MtkHarness.h"
 #include "tests/support/PartitionJob.h"
 
@@ -121,14 +116,6 @@ std::set<uint32_t> Blocks(std::initializer_list<std::pair<uint32_t, uint32_t>> r
     return blocks;
 }
 
-std::vector<uint32_t> Iota(uint32_t first, uint32_t count)
-{
-    std::vector<uint32_t> v;
-    for (uint32_t k = 0; k < count; ++k)
-        v.push_back(first + k);
-    return v;
-}
-
 NandRecords Sized(uint32_t blocks, uint32_t pages)
 {
     NandRecords r = NandRecords::Sized(blocks, pages);
@@ -145,8 +132,8 @@ TEST_P(MtkJobs, FileTransFormatPlacesByRegionAndPatchesItsPages)
     const std::vector<std::set<uint32_t>> bad = {{5, 12, 50, 300}, {}, {48, 304}, {1, 2, 3, 100}};
     MtkJobCheck c(GetParam(), Sized(576, 2), bad);
     const std::vector<uint32_t> values = [] {
-        std::vector<uint32_t> v = Iota(0, 10);
-        for (uint32_t k : Iota(240, 10))
+        std::vector<uint32_t> v = MtkReference::Iota(0, 10);
+        for (uint32_t k : MtkReference::Iota(240, 10))
             v.push_back(k);
         return v;
     }();
@@ -186,11 +173,11 @@ TEST_P(MtkJobs, Fdm45PlacesByBudgetAndWritesVersion2Pages)
     MtkJobCheck c(GetParam(), Sized(320, 4), bad);
     const std::vector<MtkPart> parts = {{0, 4, 1, 0},     {4, 6, 1, 1},    {10, 8, 1, 1, 12},
                                         {18, 6, 1, 2, 0}, {24, 5, 1, 1, 8}, {48, 256, 0, 0, 20}};
-    c.PutValues(c.BlockOffset(69), Iota(0, 20));
+    c.PutValues(c.BlockOffset(69), MtkReference::Iota(0, 20));
     c.Run(157, MtkFeatures(parts, true, 2, 0));
     for (unsigned dut = 1; dut <= 4; ++dut) {
         const std::set<uint32_t>& b = bad[dut - 1];
-        std::map<uint32_t, uint32_t> map = MtkReference::RegionPlacement(b, 48, 1, 48, Iota(0, 20));
+        std::map<uint32_t, uint32_t> map = MtkReference::RegionPlacement(b, 48, 1, 48, MtkReference::Iota(0, 20));
         for (uint32_t l = 0; l < 10; ++l)
             map[l] = SkipPlace(b, l);
         PlaceBudgets(b, parts, 2, 5, map);
@@ -233,7 +220,7 @@ TEST_P(MtkJobs, KrlFormat3PlacesFromTheImageOffsetAndByRegion)
     const std::vector<std::set<uint32_t>> bad = {{5, 20, 60}, {}, {48}, {6, 7, 300}};
     MtkJobCheck c(GetParam(), Sized(320, 2), bad);
     std::vector<uint32_t> table = {20};
-    for (uint32_t v : Iota(0, 20))
+    for (uint32_t v : MtkReference::Iota(0, 20))
         table.push_back(v);
     c.PutValues(c.BlockOffset(100), table);
     c.Run(178, KrlFeatures({{4, 4}, {8, 6}, {14, 10, 1}, {24, 8, 2}},
@@ -246,7 +233,7 @@ TEST_P(MtkJobs, KrlFormat3PlacesFromTheImageOffsetAndByRegion)
     const Bytes pattern = c.job.ImagePage(99, 1);
     for (unsigned dut = 1; dut <= 4; ++dut) {
         const std::set<uint32_t>& b = bad[dut - 1];
-        std::map<uint32_t, uint32_t> map = MtkReference::RegionPlacement(b, 48, 1, 40, Iota(0, 20));
+        std::map<uint32_t, uint32_t> map = MtkReference::RegionPlacement(b, 48, 1, 40, MtkReference::Iota(0, 20));
         for (uint32_t l = 4; l < 40; ++l)
             map[l] = SkipPlace(b, l - 4);
         const MtkReference::PhysOf phys = PhysIn(map);
@@ -293,22 +280,9 @@ TEST_P(MtkJobs, KrlFormat1PlacesByTheBlockListAndTheRegionHeaders)
             map.insert(fs.begin(), fs.end());
         }
         const MtkReference::PhysOf value = PhysIn(index);
-        Bytes ex = exImage;
-        for (unsigned t = 0; t < 5; ++t)
-            MtkReference::PutLe32(ex, 32 + 8 * t, value(7 + t));
-        MtkReference::PutLe32(ex, 108, value(11));
-        uint32_t x = 0;
-        for (unsigned at = 0; at < 128; at += 4)
-            x ^= ex[at] | ex[at + 1] << 8 | ex[at + 2] << 16 | uint32_t{ex[at + 3]} << 24;
+        const Bytes ex = KrlFmd5Layout::ExHeader(exImage, value);
         Expected e{Selected(map, Blocks({{4, 26}, {41, 48}, {50, 55}})), {}};
-        e.pages[{4, 0}] = c.Patch(4, 0,
-                                  [&](Bytes& p) {
-                                      MtkReference::BootFields(p, 4, 7, PhysIn(map));
-                                      for (unsigned m = 0; m < 8; ++m)
-                                          for (unsigned i = 0; i < 4; ++i)
-                                              p[64 * m + 24 + i] ^= static_cast<uint8_t>(x >> (8 * i));
-                                  },
-                                  NormalSpare());
+        e.pages[{4, 0}] = c.Patch(4, 0, [&](Bytes& p) { KrlFmd5Layout::BootFields(p, PhysIn(map), ex); }, NormalSpare());
         for (uint32_t block : {8u, 9u}) {
             e.pages[{block, 0}] =
                 c.Patch(block, 0, [&](Bytes& p) { std::copy(ex.begin(), ex.begin() + 8, p.begin() + 2040); }, NormalSpare());
@@ -433,43 +407,5 @@ INSTANTIATE_TEST_SUITE_P(Paths, MtkWideJobs,
                              return PathName(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) ? "_HostSwapped" : "_NotSwapped");
                          });
-
-struct Entry {
-    uint32_t id;
-    const char* name;
-    const std::type_info& type;
-};
-
-void PrintTo(const Entry& e, std::ostream* os) { *os << e.name; }
-
-class MtkRegistry : public ::testing::TestWithParam<Entry> {};
-
-TEST_P(MtkRegistry, SchemeIdBuildsItsClassAndPostsItsName)
-{
-    RegisterBBSchemes();
-    Geometry g;
-    g.devBlocks = 2048;
-    SchemeHarness h(g);
-    h.host.FeatureSet("Bad block handling type", GetParam().id);
-    BadBlockMgr::BB_SCHEME_PARAMS params{};
-    params.dev_blocks = g.devBlocks;
-    params.image_blocks = g.imageBlocks;
-    params.pages_per_block = g.pagesPerBlock;
-    params.blk_bad_max = g.maxBad;
-    params.page_size = g.pageWords;
-    params.spare_size = g.spareWords;
-    params.prog_api_p = &h.host;
-    params.data_width = g.width;
-    SchemePtr scheme(BadBlockMgr::Construct(&params, nullptr));
-    ASSERT_NE(scheme, nullptr);
-    EXPECT_EQ(typeid(*scheme), GetParam().type);
-    EXPECT_EQ(h.host.EventLog(), (std::vector<std::string>{std::string("Bad blocking scheme = ") + GetParam().name}));
-}
-
-INSTANTIATE_TEST_SUITE_P(Schemes, MtkRegistry,
-                         ::testing::Values(Entry{99, "MTK File Trans format", typeid(BBMgr_MTK)},
-                                           Entry{157, "MTK NAND FDM 4.5", typeid(BBMgr_MTK_FDM45)},
-                                           Entry{178, "MTK KRL/QV2/JX5 Style", typeid(BBMgr_MTK_KRL)}),
-                         [](const auto& info) { return "Id" + std::to_string(info.param.id); });
 
 } // namespace

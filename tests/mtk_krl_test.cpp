@@ -341,21 +341,9 @@ TEST_P(KrlFormat1, PlacesCodeByTheBlockListAndTheFileSystemByItsRegions)
         ASSERT_EQ(Translations(*scheme, 128, dut), map);
         const MtkReference::PhysOf index = PhysIn(e.index);
 
-        Bytes ex = ExHeaderImage();
-        for (unsigned t = 0; t < 5; ++t)
-            MtkReference::PutLe32(ex, 32 + 8 * t, index(7 + t));
-        MtkReference::PutLe32(ex, 108, index(11));
-        uint32_t x = 0;
-        for (unsigned at = 0; at < 128; at += 4)
-            x ^= ex[at] | ex[at + 1] << 8 | ex[at + 2] << 16 | uint32_t{ex[at + 3]} << 24;
-        EXPECT_EQ(job.Page(*scheme, 4, 0, dut), job.Expected(4, 0,
-                                                             [&](Bytes& p) {
-                                                                 MtkReference::BootFields(p, 4, 7, PhysIn(map));
-                                                                 for (unsigned m = 0; m < 8; ++m)
-                                                                     for (unsigned i = 0; i < 4; ++i)
-                                                                         p[64 * m + 24 + i] ^= static_cast<uint8_t>(x >> (8 * i));
-                                                             },
-                                                             NormalSpare()));
+        const Bytes ex = KrlFmd5Layout::ExHeader(ExHeaderImage(), index);
+        EXPECT_EQ(job.Page(*scheme, 4, 0, dut),
+                  job.Expected(4, 0, [&](Bytes& p) { KrlFmd5Layout::BootFields(p, PhysIn(map), ex); }, NormalSpare()));
         for (uint32_t block : {8u, 9u}) {
             EXPECT_EQ(job.Page(*scheme, block, 0, dut),
                       job.Expected(block, 0, [&](Bytes& p) { std::copy(ex.begin(), ex.begin() + 8, p.begin() + 2040); },

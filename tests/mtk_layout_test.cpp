@@ -291,14 +291,6 @@ struct RegionCase {
     std::vector<uint32_t> values;
 };
 
-std::vector<uint32_t> Iota(uint32_t from, uint32_t count)
-{
-    std::vector<uint32_t> v;
-    for (uint32_t i = 0; i < count; ++i)
-        v.push_back(from + i);
-    return v;
-}
-
 std::vector<uint32_t> Join(std::vector<uint32_t> a, const std::vector<uint32_t>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -325,15 +317,15 @@ std::set<uint32_t> Union(std::set<uint32_t> a, const std::set<uint32_t>& b)
 std::vector<RegionCase> RegionCases()
 {
     return {
-        {"no_bad_blocks", {}, 2, Iota(0, 20)},
-        {"bad_in_two_regions_and_at_a_pattern", {kP, kP + 3, kP + 256 + 10, kP + 511}, 2, Join(Iota(0, 10), Iota(244, 5))},
+        {"no_bad_blocks", {}, 2, MtkReference::Iota(0, 20)},
+        {"bad_in_two_regions_and_at_a_pattern", {kP, kP + 3, kP + 256 + 10, kP + 511}, 2, Join(MtkReference::Iota(0, 10), MtkReference::Iota(244, 5))},
         // Region 0 with 4 bad blocks takes exactly 240 blocks; the next value goes on.
-        {"region_exactly_full", {kP + 1, kP + 50, kP + 100, kP + 255}, 2, Iota(0, 241)},
-        {"first_value_in_region_2", {kP + 256}, 3, Iota(500, 4)},
+        {"region_exactly_full", {kP + 1, kP + 50, kP + 100, kP + 255}, 2, MtkReference::Iota(0, 241)},
+        {"first_value_in_region_2", {kP + 256}, 3, MtkReference::Iota(500, 4)},
         {"no_logical_blocks", {kP, kP + 1}, 3, {}},
         {"sparse_values", {kP + 7}, 3, {0, 5, 243, 300, 487, 488, 700}},
         // More than 244 bad blocks leave a region no room, not a wrapped one.
-        {"region_without_room", Union(Range(kP, 250), {kP + 256 + 3}), 2, Iota(0, 12)},
+        {"region_without_room", Union(Range(kP, 250), {kP + 256 + 3}), 2, MtkReference::Iota(0, 12)},
     };
 }
 

@@ -14,14 +14,8 @@ BadBlockMgr* BBMgr_MTK::Construct(BB_SCHEME_PARAMS* params)
 
 void BBMgr_MTK::ReadFeatures()
 {
-    for (uint32_t i = 0; i < kPartitions; ++i) {
-        Partition& p = m_part[i];
-        p.start = MandatoryPartitionValue(i, "Start");
-        p.size = MandatoryPartitionValue(i, "Size");
-        p.code = MandatoryPartitionValue(i, "CodeFlag");
-        p.flag = MandatoryPartitionValue(i, "MFlag");
-        CheckPartitionStart(i);
-    }
+    for (uint32_t i = 0; i < kPartitions; ++i)
+        ReadPartition(i, {"CodeFlag", "MFlag", nullptr}, true);
 }
 
 BBMgr_MTK::~BBMgr_MTK()

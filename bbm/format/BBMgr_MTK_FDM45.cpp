@@ -17,15 +17,8 @@ BadBlockMgr* BBMgr_MTK_FDM45::Construct(BB_SCHEME_PARAMS* params)
 
 void BBMgr_MTK_FDM45::ReadFeatures()
 {
-    for (uint32_t i = 0; i < kPartitions; ++i) {
-        Partition& p = m_part[i];
-        p.start = MandatoryPartitionValue(i, "Start");
-        p.size = MandatoryPartitionValue(i, "Size");
-        p.code = MandatoryPartitionValue(i, "CodeFlag");
-        p.flag = MandatoryPartitionValue(i, "MRFlag");
-        p.budget = MandatoryPartitionValue(i, "Max blocks");
-        CheckPartitionStart(i);
-    }
+    for (uint32_t i = 0; i < kPartitions; ++i)
+        ReadPartition(i, {"CodeFlag", "MRFlag", "Max blocks"}, true);
     uint32_t version = 0;
     uint32_t features = 0;
     SFValueGetPrivate("Version", &version);

@@ -112,12 +112,8 @@ void BBMgr_MTK_KRL::ReadPartitions()
     m_codeParts = partitions;
     bool fsFound = false;
     for (uint32_t i = 0; i < partitions; ++i) {
-        Partition& p = m_part[i];
-        p.start = OptionalPartitionValue(i, "Start");
-        p.size = OptionalPartitionValue(i, "Size");
-        p.flag = OptionalPartitionValue(i, "Attribute");
-        p.budget = OptionalPartitionValue(i, "Max Blks");
-        CheckPartitionStart(i);
+        ReadPartition(i, {nullptr, "Attribute", "Max Blks"}, false);
+        const Partition& p = m_part[i];
         if (Format() == 1 && !fsFound && (p.flag & kFirstFs)) {
             fsFound = true;
             m_codeParts = i;

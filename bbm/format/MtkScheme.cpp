@@ -46,16 +46,25 @@ std::string MtkScheme::PartitionFeature(uint32_t i, const char* field) const
     return Text("MTK Partition %u %s", static_cast<unsigned>(i + m_firstNumber), field).c_str();
 }
 
-uint32_t MtkScheme::MandatoryPartitionValue(uint32_t i, const char* field)
+void MtkScheme::ReadPartition(uint32_t i, const PartitionFields& fields, bool mandatory)
 {
-    uint32_t value = 0;
-    SFValueGetPrivate(PartitionFeature(i, field).c_str(), &value);
-    return value;
-}
-
-uint32_t MtkScheme::OptionalPartitionValue(uint32_t i, const char* field) const
-{
-    return OptionalFeatureGet(PartitionFeature(i, field).c_str(), 0);
+    auto read = [&](const char* field, uint32_t& value) {
+        if (!field)
+            return;
+        const std::string name = PartitionFeature(i, field);
+        value = 0;
+        if (mandatory)
+            SFValueGetPrivate(name.c_str(), &value);
+        else
+            value = OptionalFeatureGet(name.c_str(), 0);
+    };
+    Partition& p = m_part[i];
+    read("Start", p.start);
+    read("Size", p.size);
+    read(fields.code, p.code);
+    read(fields.flag, p.flag);
+    read(fields.budget, p.budget);
+    CheckPartitionStart(i);
 }
 
 void MtkScheme::Refuse(const std::string& name, uint32_t value, const char* why, std::source_location where) const

@@ -58,9 +58,17 @@ protected:
 
     // "MTK Partition <number of partition i> <field>".
     std::string PartitionFeature(uint32_t i, const char* field) const;
-    // Reads a feature of partition i, mandatory or with 0 for an absent one.
-    uint32_t MandatoryPartitionValue(uint32_t i, const char* field);
-    uint32_t OptionalPartitionValue(uint32_t i, const char* field) const;
+    // The fields of a partition's features after its start and size: the
+    // code flag, the mapping flag or attribute bits, the budget; a null name
+    // is not read.
+    struct PartitionFields {
+        const char* code;
+        const char* flag;
+        const char* budget;
+    };
+    // Reads partition i's features in that order, each mandatory or 0 when
+    // absent, and checks its start.
+    void ReadPartition(uint32_t i, const PartitionFields& fields, bool mandatory);
 
     // Error 553 "Invalid setting for "<name>": <value> (<why>)".
     void Refuse(const std::string& name, uint32_t value, const char* why,

@@ -179,6 +179,25 @@ std::map<std::string, uint32_t> Settings(uint32_t listAt)
                                       {"Map Table Offset", listAt}});
 }
 
+MtkReference::Bytes ExHeader(MtkReference::Bytes ex, const MtkReference::PhysOf& index)
+{
+    for (unsigned t = 0; t < 5; ++t)
+        MtkReference::PutLe32(ex, 32 + 8 * t, index(7 + t));
+    MtkReference::PutLe32(ex, 108, index(11));
+    return ex;
+}
+
+void BootFields(MtkReference::Bytes& page, const MtkReference::PhysOf& phys, const MtkReference::Bytes& ex)
+{
+    MtkReference::BootFields(page, 4, 7, phys);
+    uint32_t x = 0;
+    for (unsigned at = 0; at < 128; at += 4)
+        x ^= ex[at] | ex[at + 1] << 8 | ex[at + 2] << 16 | uint32_t{ex[at + 3]} << 24;
+    for (unsigned record = 0; record < 8; ++record)
+        for (unsigned i = 0; i < 4; ++i)
+            page[64 * record + 24 + i] ^= static_cast<uint8_t>(x >> (8 * i));
+}
+
 // Partition 0 by the skip; then the list from the entry after partition 0's
 // last block, past bad blocks, 5 entries kept in front of partition 3, and
 // partition 4 from partition 3's first index plus its budget.

@@ -108,6 +108,12 @@ std::vector<uint32_t> RegionWords(const MtkReference::Fmd5Region& region);
 // The list's values from main-area byte listAt on: an unused word, then k.
 std::vector<uint32_t> List(uint32_t entries);
 std::map<std::string, uint32_t> Settings(uint32_t listAt);
+// The ex-header from the image's 128 bytes in plain order: the list indexes
+// of partition 1's blocks 7 to 11 at bytes 32 + 8t and of block 11 at 108.
+MtkReference::Bytes ExHeader(MtkReference::Bytes image, const MtkReference::PhysOf& index);
+// The boot header of block 4 with the XOR of the ex-header's 32 words in
+// bytes 24 to 27 of every record.
+void BootFields(MtkReference::Bytes& page, const MtkReference::PhysOf& phys, const MtkReference::Bytes& exHeader);
 // The code partitions on a socket with these bad blocks: device blocks, and
 // the list index each took.
 void CodePlacement(const std::set<uint32_t>& bad, std::map<uint32_t, uint32_t>& phys,

@@ -170,6 +170,14 @@ void ApplySpare(std::vector<uint8_t>& page, uint32_t mainBytes, const Spare& s)
     page[page.size() - 1] = static_cast<uint8_t>(sum >> 8);
 }
 
+std::vector<uint32_t> Iota(uint32_t first, uint32_t count)
+{
+    std::vector<uint32_t> v;
+    for (uint32_t i = 0; i < count; ++i)
+        v.push_back(first + i);
+    return v;
+}
+
 void SwapPairs(std::vector<uint8_t>& bytes)
 {
     for (std::size_t at = 0; at + 1 < bytes.size(); at += 2)

@@ -37,6 +37,9 @@ struct Spare {
 // layouts places each code, value and sum.
 void ApplySpare(std::vector<uint8_t>& page, uint32_t mainBytes, const Spare& spare);
 
+// count values from first on.
+std::vector<uint32_t> Iota(uint32_t first, uint32_t count);
+
 // The two bytes of every 16-bit word exchanged.
 void SwapPairs(std::vector<uint8_t>& bytes);
 
