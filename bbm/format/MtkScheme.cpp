@@ -173,6 +173,8 @@ bool MtkScheme::CheckFsBadBlocks()
     const MtkLayout::Regions& a = m_regions;
     const uint32_t allowed = MtkLayout::Regions::kCapacity * a.count - a.logicalBlocks;
     bool stop = false;
+    if (a.count == 0)
+        return false;
     for (uint32_t dut = 0; dut < 4; ++dut) {
         const uint32_t bad = CountListed(dut, a.physStart, a.physStart + MtkLayout::Regions::kBlocks * a.count - 1);
         if (bad > allowed &&

@@ -107,7 +107,9 @@ std::map<std::string, uint32_t> MtkFeatures(const std::vector<MtkPart>& parts, b
     std::map<std::string, uint32_t> f;
     for (unsigned n = 1; n <= 16; ++n) {
         const MtkPart p = n <= parts.size() ? parts[n - 1] : MtkPart{0xFFFFFFFF, 0, 1, 0};
-        const std::string prefix = "MTK Partition " + std::to_string(n) + " ";
+        std::string prefix = "MTK Partition ";
+        prefix += std::to_string(n);
+        prefix += ' ';
         f[prefix + "Start"] = p.start;
         f[prefix + "Size"] = p.size;
         f[prefix + "CodeFlag"] = p.code;
@@ -126,7 +128,9 @@ std::map<std::string, uint32_t> KrlFeatures(const std::vector<KrlPart>& parts, s
 {
     settings["Max Partitions"] = static_cast<uint32_t>(parts.size());
     for (unsigned i = 0; i < parts.size(); ++i) {
-        const std::string prefix = "MTK Partition " + std::to_string(i) + " ";
+        std::string prefix = "MTK Partition ";
+        prefix += std::to_string(i);
+        prefix += ' ';
         settings[prefix + "Start"] = parts[i].start;
         settings[prefix + "Size"] = parts[i].size;
         settings[prefix + "Attribute"] = parts[i].attribute;

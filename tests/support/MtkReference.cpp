@@ -124,10 +124,10 @@ void SpaceFields(Bytes& page, uint32_t count, const std::vector<std::optional<Sp
     PutLe32(page, 4, count);
     for (unsigned e = 0; e < 14; ++e) {
         const std::size_t at = 8 + 12 * e + (e >= 10 ? 16 : 0);
-        const std::optional<SpaceEntry> entry = e < entries.size() ? entries[e] : std::nullopt;
-        PutLe32(page, at, entry ? entry->start : 0);
-        PutLe32(page, at + 4, entry ? entry->last : 0);
-        PutLe32(page, at + 8, entry ? entry->budgetEnd : 0);
+        const SpaceEntry entry = e < entries.size() && entries[e] ? *entries[e] : SpaceEntry{0, 0, 0};
+        PutLe32(page, at, entry.start);
+        PutLe32(page, at + 4, entry.last);
+        PutLe32(page, at + 8, entry.budgetEnd);
     }
     Put(page, 128, insert);
     for (std::size_t at = 192; at < 268; ++at)
