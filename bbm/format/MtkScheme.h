@@ -112,6 +112,7 @@ protected:
     // The file-system area's listed bad blocks on each DUT against the room
     // its regions leave after its logical blocks; true on a stop.
     bool CheckFsBadBlocks();
+    // DUT dut's map of the code area as `walk` lays it out.
     void PlaceCode(uint32_t dut, const CodeWalk& walk);
     // A DUT whose budgeted partition lo - 1 to hi - 1 outgrows its budget
     // (overlapping the next partition) fails; true on a stop.
