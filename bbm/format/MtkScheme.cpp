@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bbm/partition/PartitionTable.h"
 #include "include/ByteOrder.h"
 #include "include/ProgAPI.h"
 #include "include/ose.h"
@@ -67,10 +68,10 @@ void MtkScheme::ReadPartition(uint32_t i, const PartitionFields& fields, bool ma
     CheckPartitionStart(i);
 }
 
-void MtkScheme::Refuse(const std::string& name, uint32_t value, const char* why, std::source_location where) const
+void MtkScheme::Refuse(const std::string& name, uint32_t value, const char* why, std::source_location where)
 {
-    ReportError(553, Text("Invalid setting for \"%s\": %u (%s)", name.c_str(), static_cast<unsigned>(value), why).c_str(),
-                where);
+    SchemeServices services = Services();
+    PartitionTable::Refuse(services, name, value, why, where);
 }
 
 void MtkScheme::RefuseImageValue(const char* what, uint32_t value, uint64_t offset, std::source_location where) const
@@ -88,7 +89,7 @@ void MtkScheme::CheckPartitionStart(uint32_t i) const
         ReportError(553, "Partition Address exceeds device size.");
 }
 
-void MtkScheme::CheckPartitionSizes() const
+void MtkScheme::CheckPartitionSizes()
 {
     const uint32_t programmed = m_dev_blocks - m_blk_bad_max;
     for (uint32_t i = 0; i < m_partitionCount; ++i) {

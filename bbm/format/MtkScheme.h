@@ -72,7 +72,7 @@ protected:
 
     // Error 553 "Invalid setting for "<name>": <value> (<why>)".
     void Refuse(const std::string& name, uint32_t value, const char* why,
-                std::source_location where = std::source_location::current()) const;
+                std::source_location where = std::source_location::current());
     // Error 553 for a value read from the image at `offset`.
     void RefuseImageValue(const char* what, uint32_t value, uint64_t offset,
                           std::source_location where = std::source_location::current()) const;
@@ -82,7 +82,7 @@ protected:
     void CheckPartitionStart(uint32_t i) const;
     // A used partition ends inside the part; a code partition (one below
     // the code partition count) also below the blocks the scheme programs.
-    void CheckPartitionSizes() const;
+    void CheckPartitionSizes();
     // The file-system area holds its logical blocks in its regions' room,
     // its logical blocks (pattern images included) lie below the blocks the
     // scheme programs, and its regions inside the part; each refusal names
