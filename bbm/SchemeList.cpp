@@ -2,6 +2,9 @@
 
 #include "bbm/BBMgr_None.h"
 #include "bbm/BadBlockMgr.h"
+#include "bbm/format/BBMgr_MTK.h"
+#include "bbm/format/BBMgr_MTK_FDM45.h"
+#include "bbm/format/BBMgr_MTK_KRL.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
@@ -81,6 +84,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_PRA::QueryBBScheme,
         &BBMgr_GBBM22_Corvell::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
+        &BBMgr_MTK::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
         &BBMgr_Qualcomm6280EFS::QueryBBScheme,
@@ -93,6 +97,7 @@ void RegisterBBSchemes()
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_MTK_FDM45::QueryBBScheme,
         &BBMgr_GBBM2_PIA_RFS121::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
@@ -102,6 +107,7 @@ void RegisterBBSchemes()
         &BBMgr_HalvardSkipType::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
         &BBMgr_ADI_XSR::QueryBBScheme,
+        &BBMgr_MTK_KRL::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
         &BBMgr_QMP_spBBM::QueryBBScheme,
         &BBMgr_UM_R210_04::QueryBBScheme,

@@ -5,6 +5,9 @@
 #include <typeinfo>
 
 #include "bbm/SchemeList.h"
+#include "bbm/format/BBMgr_MTK.h"
+#include "bbm/format/BBMgr_MTK_FDM45.h"
+#include "bbm/format/BBMgr_MTK_KRL.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
@@ -123,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{136, "Infinion Multiple Partitions style", typeid(BBMgr_InfinionMPF)},
                       Entry{153, "Multiple Parition Skip for MLC", typeid(BBMgr_SkipMPF_MLC)},
                       Entry{86, "BroadCom XOR Remapping", typeid(BBMgr_KV310_Broadcom)},
-                      Entry{105, "Marvell File System", typeid(BBMgr_Marvell)}),
+                      Entry{105, "Marvell File System", typeid(BBMgr_Marvell)},
+                      Entry{99, "MTK File Trans format", typeid(BBMgr_MTK)},
+                      Entry{157, "MTK NAND FDM 4.5", typeid(BBMgr_MTK_FDM45)},
+                      Entry{178, "MTK KRL/QV2/JX5 Style", typeid(BBMgr_MTK_KRL)}),
     [](const auto& info) { return "Id" + std::to_string(info.param.id); });
 
 } // namespace
