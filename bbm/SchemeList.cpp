@@ -18,6 +18,10 @@
 #include "bbm/partition/BBMgr_QualcommSkipEFS.h"
 #include "bbm/partition/BBMgr_SkipMPF_MLC.h"
 #include "bbm/partition/BBMgr_Skip_MPF_OMAP.h"
+#include "bbm/partition/BBMgr_Skip_Partition.h"
+#include "bbm/partition/BBMgr_Skip_Partition_NO_OMAP_boot.h"
+#include "bbm/partition/BBMgr_Skip_Partition_OMAP_boot.h"
+#include "bbm/partition/BBMgr_Skip_Partition_V21.h"
 #include "bbm/partition/BBMgr_UM_R210_04.h"
 #include "bbm/partition/BBMgr_X-Loader_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
@@ -59,6 +63,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_BBMark::QueryBBScheme,
         &BBMgr_1000_Logical_Block_Skip::QueryBBScheme,
         &BBMgr_2_1000_LogBlock_Skip::QueryBBScheme,
+        &BBMgr_SkipMPF::QueryBBScheme,
         &BBMgr_Qualcomm::QueryBBScheme,
         &BBMgr_QualcommMPF::QueryBBScheme,
         &BBMgr_QualcommEFS::QueryBBScheme,
@@ -70,6 +75,7 @@ void RegisterBBSchemes()
         &BBMgr_QualcommMPF_21::QueryBBScheme,
         &BBMgr_Skip_MLC::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
+        &BBMgr_SkipMPF_OMAP::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
@@ -78,6 +84,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_MLC4::QueryBBScheme,
         &BBMgr_Skip_MLC5::QueryBBScheme,
         &BBMgr_ReadBack::QueryBBScheme,
+        &BBMgr_SkipMPF_No_OMAP::QueryBBScheme,
         &BBMgr_Delcastre_Nav_Skip::QueryBBScheme,
         &BBMgr_QualcommSkipEFS::QueryBBScheme,
         &BBMgr_InfinionMPF::QueryBBScheme,
@@ -90,6 +97,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
+        &BBMgr_SkipMPF_V21::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
         &BBMgr_QMP_spBBM::QueryBBScheme,
         &BBMgr_UM_R210_04::QueryBBScheme,
