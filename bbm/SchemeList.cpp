@@ -6,6 +6,7 @@
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
 #include "bbm/partition/BBMgr_KV310_Broadcom.h"
+#include "bbm/partition/BBMgr_MTK_MTD_MP.h"
 #include "bbm/partition/BBMgr_Marvell.h"
 #include "bbm/partition/BBMgr_NFC_ECC_Multiple_Partition.h"
 #include "bbm/partition/BBMgr_OlbrechtMPF.h"
@@ -16,6 +17,7 @@
 #include "bbm/partition/BBMgr_QualcommMPF.h"
 #include "bbm/partition/BBMgr_QualcommMPF_21.h"
 #include "bbm/partition/BBMgr_QualcommSkipEFS.h"
+#include "bbm/partition/BBMgr_Quillon_MultiPartition.h"
 #include "bbm/partition/BBMgr_SkipMPF_MLC.h"
 #include "bbm/partition/BBMgr_Skip_MPF_OMAP.h"
 #include "bbm/partition/BBMgr_Skip_Partition.h"
@@ -69,6 +71,7 @@ void RegisterBBSchemes()
         &BBMgr_QualcommEFS::QueryBBScheme,
         &BBMgr_Skip_Ketterby::QueryBBScheme,
         &BBMgr_Skip_DPS::QueryBBScheme,
+        &BBMgr_QuillonMP::QueryBBScheme,
         &BBMgr_Skip_RGB::QueryBBScheme,
         &BBMgr_GenericMPF::QueryBBScheme,
         &BBMgr_XLoader_Skip::QueryBBScheme,
@@ -97,6 +100,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
+        &BBMgr_MTK_MTD_MP::QueryBBScheme,
         &BBMgr_SkipMPF_V21::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
         &BBMgr_QMP_spBBM::QueryBBScheme,
