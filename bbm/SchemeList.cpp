@@ -23,6 +23,7 @@
 #include "bbm/partition/BBMgr_Skip_Partition.h"
 #include "bbm/partition/BBMgr_Skip_Partition_NO_OMAP_boot.h"
 #include "bbm/partition/BBMgr_Skip_Partition_OMAP_boot.h"
+#include "bbm/partition/BBMgr_Skip_Partition_Table.h"
 #include "bbm/partition/BBMgr_Skip_Partition_V21.h"
 #include "bbm/partition/BBMgr_UM_R210_04.h"
 #include "bbm/partition/BBMgr_X-Loader_Skip.h"
@@ -96,6 +97,7 @@ void RegisterBBSchemes()
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,
+        &BBMgr_Skip_Partition_Table::QueryBBScheme,
         &BBMgr_OlbrechtMPF::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,
