@@ -25,6 +25,8 @@
 #include "bbm/partition/BBMgr_Skip_Partition_OMAP_boot.h"
 #include "bbm/partition/BBMgr_Skip_Partition_Table.h"
 #include "bbm/partition/BBMgr_Skip_Partition_V21.h"
+#include "bbm/partition/BBMgr_Tellurion2.h"
+#include "bbm/partition/BBMgr_Tellurion2_1_27.h"
 #include "bbm/partition/BBMgr_UM_R210_04.h"
 #include "bbm/partition/BBMgr_X-Loader_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
@@ -63,9 +65,11 @@ void RegisterBBSchemes()
         &BBMgr_MODE5::QueryBBScheme,
         &BBMgrFS::QueryBBScheme,
         &BBMgr_Skip_Quillon::QueryBBScheme,
+        &BBMgr_Tellurion2::QueryBBScheme,
         &BBMgr_Skip_BBMark::QueryBBScheme,
         &BBMgr_1000_Logical_Block_Skip::QueryBBScheme,
         &BBMgr_2_1000_LogBlock_Skip::QueryBBScheme,
+        &BBMgr_Tellurion2_1::QueryBBScheme,
         &BBMgr_SkipMPF::QueryBBScheme,
         &BBMgr_Qualcomm::QueryBBScheme,
         &BBMgr_QualcommMPF::QueryBBScheme,
