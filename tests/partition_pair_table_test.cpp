@@ -14,22 +14,12 @@
 #include "include/ProgAPI.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/PairTablePages.h"
+#include "tests/support/LcgBytes.h"
 #include "tests/support/SchemeHarness.h"
 
 namespace {
 
 using namespace pair_table;
-
-Bytes Lcg(uint32_t seed, size_t n)
-{
-    Bytes d;
-    uint32_t x = seed;
-    for (size_t i = 0; i < n; ++i) {
-        x = (x * 1103515245u + 12345u) % (1u << 31);
-        d.push_back(static_cast<uint8_t>(x >> 16));
-    }
-    return d;
-}
 
 Bytes Ecc(const Bytes& message)
 {
@@ -47,17 +37,17 @@ TEST(ThirteenByteBch, PublishedAndLongDivisionVectors)
     last[512] = 0x80;
     EXPECT_EQ(Ecc(last), (Bytes{0x23, 0xfb, 0xc4, 0xc5, 0x41, 0x87, 0x13, 0x0c, 0x7b, 0xe0, 0x14, 0xf9, 0x15}));
     // tools/ecc_vectors.py, by long division over GF(2).
-    Bytes a = Lcg(11, 512);
+    Bytes a = LcgBytes(11, 512);
     a.insert(a.end(), {0x01, 0x02, 0x03});
     EXPECT_EQ(Ecc(a), (Bytes{0x1C, 0xC8, 0x1C, 0x8D, 0x5A, 0x79, 0x18, 0x69, 0xA3, 0x68, 0x1C, 0xD0, 0x03}));
-    Bytes b = Lcg(4096, 512);
+    Bytes b = LcgBytes(4096, 512);
     b.insert(b.end(), {0xFF, 0xFF, 0xFF});
     EXPECT_EQ(Ecc(b), (Bytes{0x58, 0xCD, 0x88, 0x73, 0x30, 0x25, 0x86, 0x6B, 0xA9, 0x7C, 0x78, 0x5A, 0x77}));
 }
 
 TEST(ThirteenByteBch, EveryBitCountsAndTheMessageIsLeftAlone)
 {
-    Bytes m = Lcg(77, 515);
+    Bytes m = LcgBytes(77, 515);
     const Bytes kept = m;
     const Bytes parity = Ecc(m);
     EXPECT_EQ(m, kept);
@@ -81,7 +71,7 @@ protected:
         for (unsigned dut = 1; dut <= 4; ++dut)
             h.programmer.DutEnable(dut, true);
         pageBytes = h.PageBytes();
-        window = Lcg(5, size_t{8} * 128 * pageBytes);
+        window = LcgBytes(5, size_t{8} * 128 * pageBytes);
         info.bufferStart = window.data();
         info.lastValid = window.data() + window.size() - 1;
         info.imageOffset = 64 * 128 * pageBytes;

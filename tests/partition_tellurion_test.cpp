@@ -16,6 +16,7 @@
 #include "bbm/partition/BBMgr_Tellurion2_1_27.h"
 #include "include/ProgAPI.h"
 #include "sim/ose/DebugOutput.h"
+#include "tests/support/LcgBytes.h"
 #include "tests/support/SchemeHarness.h"
 #include "tests/support/Tellurion2Model.h"
 
@@ -29,28 +30,17 @@ uint32_t Code(const Bytes& d)
     return Tellurion2Layout::tools_calculate_ecc(d.data(), static_cast<uint32_t>(d.size()));
 }
 
-Bytes Lcg(uint32_t seed, size_t n)
-{
-    Bytes d;
-    uint32_t x = seed;
-    for (size_t i = 0; i < n; ++i) {
-        x = (x * 1103515245u + 12345u) % (1u << 31);
-        d.push_back(static_cast<uint8_t>(x >> 16));
-    }
-    return d;
-}
-
 TEST(ManagementEcc, WorkedExamplesAndTheParitiesBitByBit)
 {
     EXPECT_EQ(Code({0x00, 0x00, 0x00, 0x01}), 0x15000Au);
     EXPECT_EQ(Code({'a', 'b', 'c'}), 0x0F0003u);
     EXPECT_EQ(Code(Bytes(128, 0xFF)), 0u);
     // tools/ecc_vectors.py
-    EXPECT_EQ(Code(Lcg(5, 128)), 0x30030Cu);
+    EXPECT_EQ(Code(LcgBytes(5, 128)), 0x30030Cu);
     EXPECT_EQ(Code({0xDE, 0xAD, 0xBE, 0xEF}), 0x30000Cu);
     for (uint32_t seed : {1u, 99u, 2024u}) {
         for (size_t n : {size_t{4}, size_t{128}}) {
-            const Bytes d = Lcg(seed, n);
+            const Bytes d = LcgBytes(seed, n);
             EXPECT_EQ(Code(d), Ecc(d.data(), n)) << n << " bytes, seed " << seed;
         }
     }
@@ -58,7 +48,7 @@ TEST(ManagementEcc, WorkedExamplesAndTheParitiesBitByBit)
 
 TEST(ManagementEcc, OneFlippedBitFlipsOneBitOfEveryParityPair)
 {
-    const Bytes d = Lcg(7, 128);
+    const Bytes d = LcgBytes(7, 128);
     const uint32_t code = Code(d);
     for (unsigned position = 0; position < 128 * 8; position += 37) {
         Bytes flipped = d;
