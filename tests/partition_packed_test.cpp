@@ -28,9 +28,9 @@ protected:
     }
     void Partition(uint32_t p, uint32_t start, uint32_t size)
     {
-        const std::string name = "Partition " + std::to_string(p);
-        h.host.FeatureSet(name + " Physical Start", start);
-        h.host.FeatureSet(name + " Data Size", size);
+        const std::string number = std::to_string(p);
+        h.host.FeatureSet("Partition " + number + " Physical Start", start);
+        h.host.FeatureSet("Partition " + number + " Data Size", size);
     }
     SchemePtr Make() { return h.Make(&BBMgr_MTK_MTD_MP::Construct); }
 

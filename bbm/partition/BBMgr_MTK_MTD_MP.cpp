@@ -1,6 +1,7 @@
 #include "bbm/partition/BBMgr_MTK_MTD_MP.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "include/ProgAPI.h"
@@ -9,6 +10,7 @@
 BBMgr_MTK_MTD_MP::BBMgr_MTK_MTD_MP(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset)
     : BadBlockMgr(params, bbmark_offset)
 {
+    std::fill(std::begin(m_dwPhyStartBlock), std::end(m_dwPhyStartBlock), kNoBlock);
     dbgprintf("BBMgr_MTK_MTD_MP: ctor\n");
 }
 

@@ -31,7 +31,7 @@ private:
     // The first used partition whose data hold `logical`; kPartitions if none.
     uint32_t PartitionOf(uint32_t logical) const;
 
-    uint32_t m_dwPhyStartBlock[kPartitions] = {};
+    uint32_t m_dwPhyStartBlock[kPartitions];
     uint32_t m_dwDataStartBlock[kPartitions] = {};
     uint32_t m_dwDataBlocks[kPartitions] = {};
 };
