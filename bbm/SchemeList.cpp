@@ -53,6 +53,12 @@
 #include "bbm/skip/BBMgr_Skip_PrivateArea.h"
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/table/BBMgr_ADI_XSR.h"
+#include "bbm/table/BBMgr_GBBM22_Corvell.h"
+#include "bbm/table/BBMgr_GBBM22_SMDImageFormat.h"
+#include "bbm/table/BBMgr_GBBM2.h"
+#include "bbm/table/BBMgr_GBBM2_PIA_RFS121.h"
+#include "bbm/table/BBMgr_GBBM2_UPCB.h"
 
 void RegisterBBSchemes()
 {
@@ -64,6 +70,8 @@ void RegisterBBSchemes()
         &BBMgr_MODE4::QueryBBScheme,
         &BBMgr_MODE5::QueryBBScheme,
         &BBMgrFS::QueryBBScheme,
+        &BBMgr_GBBM2::QueryBBScheme,
+        &BBMgr_GBBM2_UPCB::QueryBBScheme,
         &BBMgr_Skip_Quillon::QueryBBScheme,
         &BBMgr_Tellurion2::QueryBBScheme,
         &BBMgr_Skip_BBMark::QueryBBScheme,
@@ -82,7 +90,9 @@ void RegisterBBSchemes()
         &BBMgr_XLoader_Skip::QueryBBScheme,
         &BBMgr_QualcommMPF_21::QueryBBScheme,
         &BBMgr_Skip_MLC::QueryBBScheme,
+        &BBMgr_GBBM22_SMDImageFormat::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
+        &BBMgr_GBBM22_Corvell::QueryBBScheme,
         &BBMgr_SkipMPF_OMAP::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
@@ -98,6 +108,7 @@ void RegisterBBSchemes()
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_GBBM2_PIA_RFS121::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,
@@ -106,6 +117,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
+        &BBMgr_ADI_XSR::QueryBBScheme,
         &BBMgr_MTK_MTD_MP::QueryBBScheme,
         &BBMgr_SkipMPF_V21::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
