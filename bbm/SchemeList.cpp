@@ -9,6 +9,7 @@
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
 #include "bbm/partition/BBMgr_KV310_Broadcom.h"
+#include "bbm/partition/BBMgr_MTK_MTD_MP.h"
 #include "bbm/partition/BBMgr_Marvell.h"
 #include "bbm/partition/BBMgr_NFC_ECC_Multiple_Partition.h"
 #include "bbm/partition/BBMgr_OlbrechtMPF.h"
@@ -19,8 +20,16 @@
 #include "bbm/partition/BBMgr_QualcommMPF.h"
 #include "bbm/partition/BBMgr_QualcommMPF_21.h"
 #include "bbm/partition/BBMgr_QualcommSkipEFS.h"
+#include "bbm/partition/BBMgr_Quillon_MultiPartition.h"
 #include "bbm/partition/BBMgr_SkipMPF_MLC.h"
 #include "bbm/partition/BBMgr_Skip_MPF_OMAP.h"
+#include "bbm/partition/BBMgr_Skip_Partition.h"
+#include "bbm/partition/BBMgr_Skip_Partition_NO_OMAP_boot.h"
+#include "bbm/partition/BBMgr_Skip_Partition_OMAP_boot.h"
+#include "bbm/partition/BBMgr_Skip_Partition_Table.h"
+#include "bbm/partition/BBMgr_Skip_Partition_V21.h"
+#include "bbm/partition/BBMgr_Tellurion2.h"
+#include "bbm/partition/BBMgr_Tellurion2_1_27.h"
 #include "bbm/partition/BBMgr_UM_R210_04.h"
 #include "bbm/partition/BBMgr_X-Loader_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
@@ -67,14 +76,18 @@ void RegisterBBSchemes()
         &BBMgr_GBBM2::QueryBBScheme,
         &BBMgr_GBBM2_UPCB::QueryBBScheme,
         &BBMgr_Skip_Quillon::QueryBBScheme,
+        &BBMgr_Tellurion2::QueryBBScheme,
         &BBMgr_Skip_BBMark::QueryBBScheme,
         &BBMgr_1000_Logical_Block_Skip::QueryBBScheme,
         &BBMgr_2_1000_LogBlock_Skip::QueryBBScheme,
+        &BBMgr_Tellurion2_1::QueryBBScheme,
+        &BBMgr_SkipMPF::QueryBBScheme,
         &BBMgr_Qualcomm::QueryBBScheme,
         &BBMgr_QualcommMPF::QueryBBScheme,
         &BBMgr_QualcommEFS::QueryBBScheme,
         &BBMgr_Skip_Ketterby::QueryBBScheme,
         &BBMgr_Skip_DPS::QueryBBScheme,
+        &BBMgr_QuillonMP::QueryBBScheme,
         &BBMgr_Skip_RGB::QueryBBScheme,
         &BBMgr_GenericMPF::QueryBBScheme,
         &BBMgr_XLoader_Skip::QueryBBScheme,
@@ -83,6 +96,7 @@ void RegisterBBSchemes()
         &BBMgr_GBBM22_SMDImageFormat::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
         &BBMgr_GBBM22_Corvell::QueryBBScheme,
+        &BBMgr_SkipMPF_OMAP::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
         &BBMgr_MTK::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
@@ -92,6 +106,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_MLC4::QueryBBScheme,
         &BBMgr_Skip_MLC5::QueryBBScheme,
         &BBMgr_ReadBack::QueryBBScheme,
+        &BBMgr_SkipMPF_No_OMAP::QueryBBScheme,
         &BBMgr_Delcastre_Nav_Skip::QueryBBScheme,
         &BBMgr_QualcommSkipEFS::QueryBBScheme,
         &BBMgr_InfinionMPF::QueryBBScheme,
@@ -102,12 +117,15 @@ void RegisterBBSchemes()
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,
+        &BBMgr_Skip_Partition_Table::QueryBBScheme,
         &BBMgr_OlbrechtMPF::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
         &BBMgr_ADI_XSR::QueryBBScheme,
         &BBMgr_MTK_KRL::QueryBBScheme,
+        &BBMgr_MTK_MTD_MP::QueryBBScheme,
+        &BBMgr_SkipMPF_V21::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
         &BBMgr_QMP_spBBM::QueryBBScheme,
         &BBMgr_UM_R210_04::QueryBBScheme,
