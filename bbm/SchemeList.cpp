@@ -2,6 +2,8 @@
 
 #include "bbm/BBMgr_None.h"
 #include "bbm/BadBlockMgr.h"
+#include "bbm/format/BBMgr_Skip_MX31.h"
+#include "bbm/format/BBMgr_Skip_MX51.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
@@ -72,6 +74,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_PRA::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
+        &BBMgr_Skip_MX31::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
         &BBMgr_Qualcomm6280EFS::QueryBBScheme,
         &BBMgr_Skip_MLC2::QueryBBScheme,
@@ -86,6 +89,7 @@ void RegisterBBSchemes()
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,
+        &BBMgr_Skip_MX51::QueryBBScheme,
         &BBMgr_OlbrechtMPF::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,

@@ -14,6 +14,7 @@
 #include "bbm/format/ImxRsEcc.h"
 #include "bbm/format/PageRsEcc.h"
 #include "bbm/format/ReedSolomon.h"
+#include "tests/support/ImxChecks.h"
 
 namespace {
 
@@ -34,37 +35,6 @@ Bytes Join(Bytes a, const Bytes& b)
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-
-// GF(2^m) by its powers of x, built here from the polynomial.
-class TestField {
-public:
-    explicit TestField(unsigned m, uint32_t polynomial) : m_order((1u << m) - 1), m_exp(2 * m_order), m_log(m_order + 1)
-    {
-        uint32_t x = 1;
-        for (uint32_t i = 0; i < m_order; ++i) {
-            m_exp[i] = m_exp[i + m_order] = x;
-            m_log[x] = i;
-            x <<= 1;
-            if (x >> m)
-                x ^= polynomial;
-        }
-    }
-    uint32_t Alpha(uint32_t i) const { return m_exp[i % m_order]; }
-    uint32_t Mul(uint32_t a, uint32_t b) const { return a && b ? m_exp[m_log[a] + m_log[b]] : 0; }
-    uint32_t Log(uint32_t a) const { return m_log[a]; }
-    // The polynomial with coefficients c[0] (highest power) to c[n-1] at x.
-    uint32_t Evaluate(const std::vector<uint32_t>& c, uint32_t x) const
-    {
-        uint32_t value = 0;
-        for (uint32_t coefficient : c)
-            value = Mul(value, x) ^ coefficient;
-        return value;
-    }
-
-private:
-    uint32_t m_order;
-    std::vector<uint32_t> m_exp, m_log;
-};
 
 // ---- i.MX Reed-Solomon, GF(2^9) ------------------------------------------
 
@@ -109,25 +79,15 @@ TEST(ImxReedSolomon, Vectors)
 // same way.
 std::vector<uint32_t> ImxCodeword(const Bytes& covered, const Bytes& parity)
 {
-    auto symbols = [](const Bytes& bytes, size_t bits) {
-        std::vector<uint32_t> out;
-        for (size_t at = 0; at < bits; at += 9) {
-            uint32_t s = 0;
-            for (size_t b = 0; b < 9 && at + b < bits; ++b)
-                s |= ((~bytes[(at + b) / 8] >> ((at + b) % 8)) & 1u) << b;
-            out.push_back(s);
-        }
-        return out;
-    };
-    std::vector<uint32_t> word = symbols(covered, 519 * 8);
-    const std::vector<uint32_t> check = symbols(parity, 72);
+    std::vector<uint32_t> word = imxcheck::ComplementedSymbols(covered.data(), 519 * 8, 9);
+    const std::vector<uint32_t> check = imxcheck::ComplementedSymbols(parity.data(), 72, 9);
     word.insert(word.end(), check.begin(), check.end());
     return word;
 }
 
 TEST(ImxReedSolomon, CodewordsVanishAtTheEightRoots)
 {
-    const TestField field(9, 0x211);
+    const imxcheck::Field field(9, 0x211);
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         const Bytes covered = Random(519, seed);
         const std::vector<uint32_t> word = ImxCodeword(covered, ImxParity(covered));
@@ -204,7 +164,7 @@ TEST(PageReedSolomon, Vectors)
 
 TEST(PageReedSolomon, CodewordsVanishAtTheEightRoots)
 {
-    const TestField field(10, 0x409);
+    const imxcheck::Field field(10, 0x409);
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         const Bytes data = Random(512, seed);
         const Bytes parity = PageParity(data);
@@ -242,12 +202,6 @@ TEST(PageReedSolomon, FieldAndGenerator)
 
 // ---- i.MX51 BCH, GF(2^13) ------------------------------------------------
 
-// The generators as the controller's documentation lists them, character i
-// the coefficient of x^i.
-const char kT8[] = "11000100110111110010001110100011100000101110000111001000001100001101111000000111001010001001"
-                   "1111101010001";
-const char kT4[] = "11010101011000011101010111000010000011000100101000101";
-
 struct BchForm {
     const char* name;
     void (*encode)(const unsigned char*, unsigned char*);
@@ -256,8 +210,8 @@ struct BchForm {
     const char* generator;
 };
 const BchForm kBchForms[] = {
-    {"t8", &ImxBchEcc::ECC_Skip_MX51_14BYTE, 524, 14, kT8},
-    {"t4", &ImxBchEcc::ECC_Skip_iMX51_8BYTE, 520, 8, kT4},
+    {"t8", &ImxBchEcc::ECC_Skip_MX51_14BYTE, 524, 14, imxcheck::BchGenerator(8)},
+    {"t4", &ImxBchEcc::ECC_Skip_iMX51_8BYTE, 520, 8, imxcheck::BchGenerator(4)},
 };
 
 Bytes BchParity(const BchForm& form, const Bytes& sector)
@@ -265,18 +219,6 @@ Bytes BchParity(const BchForm& form, const Bytes& sector)
     Bytes parity(form.parityBytes, 0x5A);
     form.encode(sector.data(), parity.data());
     return parity;
-}
-
-// Bits of halfwords, little-endian, each from bit 15 down.
-std::vector<uint8_t> HalfwordBits(const Bytes& bytes)
-{
-    std::vector<uint8_t> bits;
-    for (size_t h = 0; h + 1 < bytes.size(); h += 2) {
-        const unsigned word = bytes[h] | bytes[h + 1] << 8;
-        for (int b = 15; b >= 0; --b)
-            bits.push_back(static_cast<uint8_t>(word >> b & 1));
-    }
-    return bits;
 }
 
 TEST(ImxBch, Vectors)
@@ -320,8 +262,8 @@ TEST(ImxBch, CodewordsAreMultiplesOfTheGenerator)
             SCOPED_TRACE(std::string(form.name) + " seed " + std::to_string(seed));
             const Bytes sector = Random(form.sectorBytes, seed);
             const Bytes parity = BchParity(form, sector);
-            std::vector<uint8_t> word = HalfwordBits(sector);
-            const std::vector<uint8_t> check = HalfwordBits(parity);
+            std::vector<uint8_t> word = imxcheck::HalfwordBits(sector.data(), sector.size());
+            const std::vector<uint8_t> check = imxcheck::HalfwordBits(parity.data(), parity.size());
             word.insert(word.end(), check.begin(), check.begin() + static_cast<std::ptrdiff_t>(r));
             for (uint8_t& bit : word)
                 bit ^= 1;  // both complemented
@@ -358,34 +300,6 @@ TEST(ImxBch, HalfwordOrderAndSectorEnd)
 
 // ---- i.MX Hamming --------------------------------------------------------
 
-// The code counted bit by bit: every parity starts at 1.
-uint32_t HammingByDefinition(const Bytes& bytes, unsigned indexBits)
-{
-    std::vector<uint32_t> lp(2 * indexBits, 1);
-    std::vector<uint32_t> cp(6, 1);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        auto b = [&](int k) { return static_cast<uint32_t>(bytes[i] >> k & 1); };
-        cp[0] ^= b(0) ^ b(2) ^ b(4) ^ b(6);
-        cp[1] ^= b(1) ^ b(3) ^ b(5) ^ b(7);
-        cp[2] ^= b(0) ^ b(1) ^ b(4) ^ b(5);
-        cp[3] ^= b(2) ^ b(3) ^ b(6) ^ b(7);
-        cp[4] ^= b(0) ^ b(1) ^ b(2) ^ b(3);
-        cp[5] ^= b(4) ^ b(5) ^ b(6) ^ b(7);
-        const uint32_t p = b(0) ^ b(1) ^ b(2) ^ b(3) ^ b(4) ^ b(5) ^ b(6) ^ b(7);
-        for (unsigned k = 0; k < indexBits; ++k)
-            lp[2 * k + (i >> k & 1)] ^= p;
-    }
-    uint32_t value = 0;
-    unsigned bit = 0;
-    for (unsigned k = 2; k < 2 * indexBits; ++k)
-        value |= lp[k] << bit++;
-    for (uint32_t c : cp)
-        value |= c << bit++;
-    value |= lp[0] << bit++;
-    value |= lp[1] << bit;
-    return value;
-}
-
 TEST(ImxHamming, Vectors)
 {
     struct Case {
@@ -421,9 +335,9 @@ TEST(ImxHamming, MatchesItsDefinitionOnRandomData)
 {
     for (uint32_t seed = 1; seed <= 30; ++seed) {
         const Bytes data = Random(512, seed);
-        EXPECT_EQ(make_ecc_512byte(data.data()), HammingByDefinition(data, 9)) << seed;
+        EXPECT_EQ(make_ecc_512byte(data.data()), imxcheck::ImxHamming(data.data(), 512)) << seed;
         const Bytes spare(data.begin(), data.begin() + 3);
-        EXPECT_EQ(make_ecc_3byte(spare.data()), HammingByDefinition(spare, 2)) << seed;
+        EXPECT_EQ(make_ecc_3byte(spare.data()), imxcheck::ImxHamming(spare.data(), 3)) << seed;
     }
 }
 

@@ -1,0 +1,52 @@
+// The i.MX, U-Boot, Linux-table and mixed-style schemes in the registry:
+// each ID builds its own class.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+#include "bbm/SchemeList.h"
+#include "bbm/format/BBMgr_Skip_MX31.h"
+#include "bbm/format/BBMgr_Skip_MX51.h"
+#include "tests/support/SchemeHarness.h"
+
+namespace {
+
+struct Entry {
+    uint32_t id;
+    const char* name;
+    const std::type_info& type;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) { *os << e.name; }
+
+class FormatRegistry : public ::testing::TestWithParam<Entry> {};
+
+TEST_P(FormatRegistry, SchemeIdBuildsItsClassAndPostsItsName)
+{
+    RegisterBBSchemes();
+    Geometry g;
+    g.devBlocks = 2048;
+    SchemeHarness h(g);
+    h.host.FeatureSet("Bad block handling type", GetParam().id);
+    BadBlockMgr::BB_SCHEME_PARAMS params{};
+    params.dev_blocks = g.devBlocks;
+    params.image_blocks = g.imageBlocks;
+    params.pages_per_block = g.pagesPerBlock;
+    params.blk_bad_max = g.maxBad;
+    params.page_size = g.pageWords;
+    params.spare_size = g.spareWords;
+    params.prog_api_p = &h.host;
+    params.data_width = g.width;
+    SchemePtr scheme(BadBlockMgr::Construct(&params, nullptr));
+    ASSERT_NE(scheme, nullptr);
+    EXPECT_EQ(typeid(*scheme), GetParam().type);
+    EXPECT_EQ(h.host.EventLog(), (std::vector<std::string>{std::string("Bad blocking scheme = ") + GetParam().name}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, FormatRegistry,
+                         ::testing::Values(Entry{134, "Skip_MX31", typeid(BBMgr_Skip_MX31)},
+                                           Entry{177, "Skip_MX51", typeid(BBMgr_Skip_MX51)}),
+                         [](const auto& info) { return "Id" + std::to_string(info.param.id); });
+
+} // namespace
