@@ -4,6 +4,7 @@
 #include "bbm/BadBlockMgr.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
+#include "bbm/format/BBMgr_Skip_iMX51_2Kpage.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
@@ -90,6 +91,7 @@ void RegisterBBSchemes()
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,
         &BBMgr_Skip_MX51::QueryBBScheme,
+        &BBMgr_Skip_iMX51_2Kpage::QueryBBScheme,
         &BBMgr_OlbrechtMPF::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,

@@ -8,6 +8,7 @@
 #include "bbm/SchemeList.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
+#include "bbm/format/BBMgr_Skip_iMX51_2Kpage.h"
 #include "tests/support/SchemeHarness.h"
 
 namespace {
@@ -46,7 +47,8 @@ TEST_P(FormatRegistry, SchemeIdBuildsItsClassAndPostsItsName)
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FormatRegistry,
                          ::testing::Values(Entry{134, "Skip_MX31", typeid(BBMgr_Skip_MX31)},
-                                           Entry{177, "Skip_MX51", typeid(BBMgr_Skip_MX51)}),
+                                           Entry{177, "Skip_MX51", typeid(BBMgr_Skip_MX51)},
+                                           Entry{197, "Skip_iMX51_2Kpage", typeid(BBMgr_Skip_iMX51_2Kpage)}),
                          [](const auto& info) { return "Id" + std::to_string(info.param.id); });
 
 } // namespace
