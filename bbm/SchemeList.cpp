@@ -2,6 +2,7 @@
 
 #include "bbm/BBMgr_None.h"
 #include "bbm/BadBlockMgr.h"
+#include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
 #include "bbm/format/BBMgr_Skip_iMX51_2Kpage.h"
@@ -87,6 +88,7 @@ void RegisterBBSchemes()
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_NFC_GMPF_LinBBT::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,

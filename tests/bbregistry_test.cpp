@@ -79,7 +79,7 @@ constexpr Row kRegistryOrder[] = {
     {139, "Skip bad blocks MLC3", "..\\BBMgr_Skip_MLC3.cpp"},
     {156, "Mixed style Multiple Partition", nullptr},
     {157, "MTK NAND FDM 4.5", nullptr},
-    {160, "Multi-Partition w NFC an BBT", nullptr},
+    {160, "Multi-Partition w NFC an BBT", "..\\BBMgr_NFC_GMPF_LinBBT.cpp"},
     {77, "Samsung GBBM2.2 For PIA File", nullptr},
     {166, "Skip HCC EFFS", nullptr},
     {173, "Generic MPF NFC_IMX_ECC & BBT", nullptr},

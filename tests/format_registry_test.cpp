@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "bbm/SchemeList.h"
+#include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
 #include "bbm/format/BBMgr_Skip_iMX51_2Kpage.h"
@@ -47,6 +48,7 @@ TEST_P(FormatRegistry, SchemeIdBuildsItsClassAndPostsItsName)
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FormatRegistry,
                          ::testing::Values(Entry{134, "Skip_MX31", typeid(BBMgr_Skip_MX31)},
+                                           Entry{160, "Multi-Partition w NFC an BBT", typeid(BBMgr_NFC_GMPF_LinBBT)},
                                            Entry{177, "Skip_MX51", typeid(BBMgr_Skip_MX51)},
                                            Entry{197, "Skip_iMX51_2Kpage", typeid(BBMgr_Skip_iMX51_2Kpage)}),
                          [](const auto& info) { return "Id" + std::to_string(info.param.id); });
