@@ -2,6 +2,8 @@
 
 #include "bbm/BBMgr_None.h"
 #include "bbm/BadBlockMgr.h"
+#include "bbm/format/BBMgr_GMPF_NFC_IMX35_BBT.h"
+#include "bbm/format/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
 #include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
@@ -89,6 +91,7 @@ void RegisterBBSchemes()
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
         &BBMgr_NFC_GMPF_LinBBT::QueryBBScheme,
+        &BBMgr_GMPF_NFC_IMX_ECC_BBT::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,
@@ -99,6 +102,7 @@ void RegisterBBSchemes()
         &BBMgr_HalvardSkipType::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
+        &BBMgr_GMPF_NFC_IMX35_BBT::QueryBBScheme,
         &BBMgr_QMP_spBBM::QueryBBScheme,
         &BBMgr_UM_R210_04::QueryBBScheme,
     };

@@ -13,7 +13,7 @@ BlockMaps::~BlockMaps()
         }
 }
 
-void BlockMaps::Allocate(SchemeServices& s)
+void BlockMaps::Allocate(SchemeServices& s, const char* failure)
 {
     for (uint32_t dut = 0; dut < 4; ++dut) {
         if (m_maps[dut])
@@ -21,7 +21,7 @@ void BlockMaps::Allocate(SchemeServices& s)
         m_blocks = s.devBlocks;
         m_maps[dut] = static_cast<uint32_t*>(m_host->BufAlloc(m_blocks * 4));
         if (!m_maps[dut]) {
-            s.reportError(553, "No Enough memory allocated\n", std::source_location::current());
+            s.reportError(553, failure, std::source_location::current());
             return;
         }
         Clear(dut);

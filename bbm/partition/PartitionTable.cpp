@@ -9,7 +9,8 @@ namespace {
 constexpr const char* kFieldNames[] = {"Start", "End", "Length"};
 } // namespace
 
-void PartitionTable::Read(SchemeServices& s, const Naming& naming, uint32_t count)
+void PartitionTable::Read(SchemeServices& s, const Naming& naming, uint32_t count,
+                          const std::function<void(uint32_t i)>& check)
 {
     m_naming = naming;
     m_partitions.assign(count, Partition{});
@@ -24,6 +25,8 @@ void PartitionTable::Read(SchemeServices& s, const Naming& naming, uint32_t coun
             s.reportError(553, "Partition End Address exceeds device size.", std::source_location::current());
             return;
         }
+        if (check)
+            check(i);
     }
 }
 

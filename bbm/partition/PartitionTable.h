@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -52,8 +53,9 @@ public:
     // Reads Start, End and Length of `count` partitions. A missing one is
     // error 553 "Missing parameter: %s"; an End past the device, error 553
     // "Partition End Address exceeds device size.", raised before the next
-    // partition is read.
-    void Read(SchemeServices& s, const Naming& naming, uint32_t count);
+    // partition is read, as are the scheme's own checks of partition i.
+    void Read(SchemeServices& s, const Naming& naming, uint32_t count,
+              const std::function<void(uint32_t i)>& check = {});
     // Partitions that a scheme sets itself rather than reads: none, then
     // one after the other.
     void Clear() { m_partitions.clear(); }
