@@ -4,6 +4,7 @@
 #include "bbm/BadBlockMgr.h"
 #include "bbm/format/BBMgr_GMPF_NFC_IMX35_BBT.h"
 #include "bbm/format/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
+#include "bbm/format/BBMgr_MPF_Uboot.h"
 #include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
@@ -97,6 +98,7 @@ void RegisterBBSchemes()
         &BBMgr_KV310_Broadcom::QueryBBScheme,
         &BBMgr_Skip_MX51::QueryBBScheme,
         &BBMgr_Skip_iMX51_2Kpage::QueryBBScheme,
+        &BBMgr_MPF_Uboot::QueryBBScheme,
         &BBMgr_OlbrechtMPF::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,

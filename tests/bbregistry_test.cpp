@@ -89,7 +89,7 @@ constexpr Row kRegistryOrder[] = {
     {86, "BroadCom XOR Remapping", "..\\BBMgr_KV310_Broadcom.cpp"},
     {177, "Skip_MX51", "..\\BBMgr_Skip_MX51.cpp"},
     {197, "Skip_iMX51_2Kpage", "..\\BBMgr_Skip_iMX51_2Kpage.cpp"},
-    {184, "Multiple Partition Uboot", nullptr},
+    {184, "Multiple Partition Uboot", "..\\BBMgr_MPF_Uboot.cpp"},
     {183, "Skip in Partitions with Table", "..\\BBMgr_Skip_Partition_Table.cpp"},
     {190, "Olbrecht Multiple Partition style", "..\\BBMgr_OlbrechtMPF.cpp"},
     {192, "Skip With Monahans ECC", "..\\BBMgr_Skip_Monahans_ECC.cpp"},

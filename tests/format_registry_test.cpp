@@ -8,6 +8,7 @@
 #include "bbm/SchemeList.h"
 #include "bbm/format/BBMgr_GMPF_NFC_IMX35_BBT.h"
 #include "bbm/format/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
+#include "bbm/format/BBMgr_MPF_Uboot.h"
 #include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Schemes, FormatRegistry,
                                            Entry{173, "Generic MPF NFC_IMX_ECC & BBT", typeid(BBMgr_GMPF_NFC_IMX_ECC_BBT)},
                                            Entry{220, "Generic MPF NFC_IMX35_ECC & BBT", typeid(BBMgr_GMPF_NFC_IMX35_BBT)},
                                            Entry{177, "Skip_MX51", typeid(BBMgr_Skip_MX51)},
-                                           Entry{197, "Skip_iMX51_2Kpage", typeid(BBMgr_Skip_iMX51_2Kpage)}),
+                                           Entry{197, "Skip_iMX51_2Kpage", typeid(BBMgr_Skip_iMX51_2Kpage)},
+                                           Entry{184, "Multiple Partition Uboot", typeid(BBMgr_MPF_Uboot)}),
                          [](const auto& info) { return "Id" + std::to_string(info.param.id); });
 
 } // namespace
