@@ -5,6 +5,7 @@
 #include "bbm/format/BBMgr_GMPF_NFC_IMX35_BBT.h"
 #include "bbm/format/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
 #include "bbm/format/BBMgr_MPF_Uboot.h"
+#include "bbm/format/BBMgr_MixedStyleMPF.h"
 #include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
@@ -91,6 +92,7 @@ void RegisterBBSchemes()
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_MixedStyleMPF::QueryBBScheme,
         &BBMgr_NFC_GMPF_LinBBT::QueryBBScheme,
         &BBMgr_GMPF_NFC_IMX_ECC_BBT::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,

@@ -77,7 +77,7 @@ constexpr Row kRegistryOrder[] = {
     {136, "Infinion Multiple Partitions style", "..\\BBMgr_InfinionMPF.cpp"},
     {153, "Multiple Parition Skip for MLC", "..\\BBMgr_SkipMPF_MLC.cpp"},
     {139, "Skip bad blocks MLC3", "..\\BBMgr_Skip_MLC3.cpp"},
-    {156, "Mixed style Multiple Partition", nullptr},
+    {156, "Mixed style Multiple Partition", "..\\BBMgr_MixedStyleMPF.cpp"},
     {157, "MTK NAND FDM 4.5", nullptr},
     {160, "Multi-Partition w NFC an BBT", "..\\BBMgr_NFC_GMPF_LinBBT.cpp"},
     {77, "Samsung GBBM2.2 For PIA File", nullptr},

@@ -9,6 +9,7 @@
 #include "bbm/format/BBMgr_GMPF_NFC_IMX35_BBT.h"
 #include "bbm/format/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
 #include "bbm/format/BBMgr_MPF_Uboot.h"
+#include "bbm/format/BBMgr_MixedStyleMPF.h"
 #include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
@@ -51,6 +52,7 @@ TEST_P(FormatRegistry, SchemeIdBuildsItsClassAndPostsItsName)
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FormatRegistry,
                          ::testing::Values(Entry{134, "Skip_MX31", typeid(BBMgr_Skip_MX31)},
+                                           Entry{156, "Mixed style Multiple Partition", typeid(BBMgr_MixedStyleMPF)},
                                            Entry{160, "Multi-Partition w NFC an BBT", typeid(BBMgr_NFC_GMPF_LinBBT)},
                                            Entry{173, "Generic MPF NFC_IMX_ECC & BBT", typeid(BBMgr_GMPF_NFC_IMX_ECC_BBT)},
                                            Entry{220, "Generic MPF NFC_IMX35_ECC & BBT", typeid(BBMgr_GMPF_NFC_IMX35_BBT)},

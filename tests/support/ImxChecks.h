@@ -135,6 +135,33 @@ inline bool PageRsValid(const uint8_t* data, const uint8_t* parity)
     return field.VanishesAtAlpha1To8(word);
 }
 
+// The page code's ten parity bytes of 512 data bytes, by long division by
+// (x + alpha)(x + alpha^2) ... (x + alpha^8) over GF(2^10), for tests that
+// write a table sector of their own.
+inline Bytes PageRsParity(const uint8_t* data)
+{
+    static const Field field(10, 0x409);
+    std::vector<uint32_t> g = {1};  // g[0] the highest power
+    for (uint32_t i = 1; i <= 8; ++i) {
+        std::vector<uint32_t> next(g.size() + 1, 0);
+        for (size_t k = 0; k < g.size(); ++k) {
+            next[k] ^= g[k];
+            next[k + 1] ^= field.Mul(g[k], field.Alpha(i));
+        }
+        g = next;
+    }
+    std::vector<uint32_t> work(data, data + 512);
+    work.resize(520, 0);
+    for (size_t i = 0; i < 512; ++i)
+        if (const uint32_t c = work[i])
+            for (size_t k = 0; k < g.size(); ++k)
+                work[i + k] ^= field.Mul(c, g[k]);
+    Bytes parity(10, 0);
+    for (uint32_t n = 0; n < 80; ++n)
+        parity[n / 8] = static_cast<uint8_t>(parity[n / 8] | ((work[519 - n / 10] >> (n % 10)) & 1u) << (n % 8));
+    return parity;
+}
+
 // ---- i.MX51 BCH ----------------------------------------------------------
 
 inline const char* BchGenerator(unsigned t)
