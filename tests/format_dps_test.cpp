@@ -202,10 +202,11 @@ TEST_P(DpsJob, PlacesTheImageAndPatchesEverySocketsDpsBlock)
     EXPECT_EQ(Place(kBlocks - 4, kBad[1]), 58u);
 }
 
-TEST_P(DpsJob, BootTableOfEachSocketWithBadBlocks)
+// The i.MX51 scheme's boot table.
+class Mx51Job : public DpsJob {};
+
+TEST_P(Mx51Job, BootTableOfEachSocketWithBadBlocks)
 {
-    if (shape.id != kMx51.id)
-        GTEST_SKIP() << "the i.MX31 scheme writes no boot table";
     job.Start(shape.id);
     ASSERT_EQ(job.Program(0, kBlocks).result, 0);
     ASSERT_EQ(job.Verify(0, kBlocks).result, 0);
@@ -228,12 +229,18 @@ TEST_P(DpsJob, BootTableOfEachSocketWithBadBlocks)
     }
 }
 
+std::string CaseName(const ::testing::TestParamInfo<JobCase>& info)
+{
+    return PathName(info.param.path) + "_ID" + std::to_string(info.param.shape->id);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, DpsJob,
                          ::testing::Values(JobCase{OpsPath::Registers, &kMx31}, JobCase{OpsPath::Sequencer, &kMx31},
                                            JobCase{OpsPath::Registers, &kMx51}, JobCase{OpsPath::Sequencer, &kMx51}),
-                         [](const auto& info) {
-                             return PathName(info.param.path) + "_ID" + std::to_string(info.param.shape->id);
-                         });
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Paths, Mx51Job,
+                         ::testing::Values(JobCase{OpsPath::Registers, &kMx51}, JobCase{OpsPath::Sequencer, &kMx51}),
+                         CaseName);
 
 // ---- Settings, geometries and images -------------------------------------
 
@@ -353,39 +360,35 @@ TEST(DpsSetup, RefusesPartsAndImagesItCannotServe)
 
 TEST(DpsSetup, ChecksTheImagesDpsBlock)
 {
-    for (const DpsShape* shape : {&kMx31, &kMx51}) {
-        SCOPED_TRACE(shape->id);
-        {
+    struct Case {
+        const char* what;
+        void (*spoil)(const DpsShape& s, Bytes& image, size_t dpsAt);
+        uint32_t code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"signature", [](const DpsShape&, Bytes& image, size_t at) { image[at + 2] = 0x0E; }, 40, ""},
+        {"entry past the part",
+         [](const DpsShape& s, Bytes& image, size_t at) { PutLe32(&image[at + EntryAt(s, 7) + 8], kBlocks); }, 552,
+         "DPS entry 7 names image block 64 of a part of 64 blocks"},
+        {"image short of it", [](const DpsShape&, Bytes& image, size_t at) { image.resize(at); }, 552,
+         "ImageBufGet Failed"},
+    };
+    for (const DpsShape* shape : {&kMx31, &kMx51})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(shape->id) + " " + c.what);
             DpsHarness d(*shape, Part(*shape));
-            d.h.image[size_t{kDpsBlock} * shape->pages * d.h.PageBytes() + 2] = 0x0E;
-            d.h.host.ImageSet(d.h.image);
+            Bytes image = d.h.image;
+            c.spoil(*shape, image, size_t{kDpsBlock} * shape->pages * d.h.PageBytes());
+            d.h.host.ImageSet(image);
             SchemePtr scheme = d.h.Construct(d.Construct());
             const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
-            EXPECT_EQ(e.code, 40u);
-            if (shape->id == kMx51.id) {
+            EXPECT_EQ(e.code, c.code);
+            EXPECT_EQ(e.text, c.text);
+            if (shape->id == kMx51.id && c.code == 40) {
                 EXPECT_EQ(d.h.host.EventLog().back(), "Wrong DPS Signature in data file");
             }
         }
-        {
-            DpsHarness d(*shape, Part(*shape));
-            PutLe32(&d.h.image[size_t{kDpsBlock} * shape->pages * d.h.PageBytes() + EntryAt(*shape, 7) + 8], kBlocks);
-            d.h.host.ImageSet(d.h.image);
-            SchemePtr scheme = d.h.Construct(d.Construct());
-            const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
-            EXPECT_EQ(e.code, 552u);
-            EXPECT_EQ(e.text, "DPS entry 7 names image block 64 of a part of 64 blocks");
-        }
-        {
-            DpsHarness d(*shape, Part(*shape));
-            d.h.host.ImageSet(Bytes(d.h.image.begin(), d.h.image.begin() + static_cast<std::ptrdiff_t>(
-                                                                                  size_t{kDpsBlock} * shape->pages *
-                                                                                  d.h.PageBytes())));
-            SchemePtr scheme = d.h.Construct(d.Construct());
-            const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
-            EXPECT_EQ(e.code, 552u);
-            EXPECT_EQ(e.text, "ImageBufGet Failed");
-        }
-    }
 }
 
 TEST(DpsSetup, GivesBackItsHostBuffers)

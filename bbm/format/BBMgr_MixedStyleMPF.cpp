@@ -7,6 +7,7 @@
 
 #include "bbm/format/BbtPage.h"
 #include "bbm/format/PageRsEcc.h"
+#include "bbm/partition/PartitionTable.h"
 #include "include/ProgAPI.h"
 #include "include/ose.h"
 #include "platform/LM_Phapi.h"
@@ -27,9 +28,7 @@ constexpr uint8_t kMirror[4] = {'1', 't', 'b', 'B'};
 
 std::string FeatureName(uint32_t i, const char* field)
 {
-    char name[48];
-    std::snprintf(name, sizeof name, "QMP Partition %u %s", static_cast<unsigned>(i + 1), field);
-    return name;
+    return PartitionTable::FeatureName({"QMP Partition", 1}, i, field);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "bbm/format/BBMgr_Skip_iMX51_2Kpage.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -22,9 +21,7 @@ constexpr uint32_t kCovered = 520;
 
 std::string FeatureName(uint32_t i, const char* field)
 {
-    char name[48];
-    std::snprintf(name, sizeof name, "SMP Partition %u %s", static_cast<unsigned>(i + 1), field);
-    return name;
+    return PartitionTable::FeatureName({"SMP Partition", 1}, i, field);
 }
 
 } // namespace
@@ -35,7 +32,7 @@ BadBlockMgr* BBMgr_Skip_iMX51_2Kpage::Construct(BB_SCHEME_PARAMS* params)
 }
 
 BBMgr_Skip_iMX51_2Kpage::BBMgr_Skip_iMX51_2Kpage(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset)
-    : PartitionSkip(params, bbmark_offset), m_dwMainBytes(m_mainarea_sz_bytes)
+    : TailPlacedSkip(params, bbmark_offset, 2), m_dwMainBytes(m_mainarea_sz_bytes)
 {
     m_bbmark_offset = OptionalFeatureGet("Bad Block Marker Offset", m_bbmark_offset);
 }
@@ -54,8 +51,7 @@ void BBMgr_Skip_iMX51_2Kpage::Initialize()
         ReportError(552, Text("Parts of %u blocks are not served: the table page holds 2048 blocks",
                               static_cast<unsigned>(m_dev_blocks))
                              .c_str());
-    SchemeServices services = Services();
-    m_pdwBlockMap.Allocate(services);
+    AllocateMaps();
     SelectBlocks();
     m_mirror.Allocate("No Enough memory allocated\n");
     m_main.Allocate("No Enough memory allocated\n");
@@ -123,55 +119,31 @@ void BBMgr_Skip_iMX51_2Kpage::SelectBlocks()
     host.BlockFlagsApply();
 }
 
-void BBMgr_Skip_iMX51_2Kpage::BlockNumTranslate(uint32_t logical, uint32_t* phys)
-{
-    m_pdwBlockMap.Translate(logical, phys);
-}
-
-uint32_t BBMgr_Skip_iMX51_2Kpage::NumBlocksProgGet()
-{
-    return m_dev_blocks;
-}
-
-uint32_t BBMgr_Skip_iMX51_2Kpage::NumBlocksReadGet()
-{
-    return NumBlocksProgGet();
-}
-
 bool BBMgr_Skip_iMX51_2Kpage::BadBlocksReadNotify()
 {
-    if (PartitionSkip::BadBlocksReadNotify())
+    if (TailPlacedSkip::BadBlocksReadNotify())
         return true;
     bool stop = false;
     for (unsigned dut = 0; dut < 4; ++dut) {
-        if (MapDut(dut))
+        if (MapDut(dut, stop) && FailDataOnTables(dut))
             stop = true;
         WriteTables(dut);
     }
     return stop;
 }
 
-// Image blocks below D - M skip the socket's bad blocks from block 0; the
-// table blocks take the last two good blocks. A selected image block that
-// finds no place, or whose place holds a table, fails the socket.
-bool BBMgr_Skip_iMX51_2Kpage::MapDut(unsigned dut)
+// A selected image block that skipping leaves without a place, or puts on
+// a table block, fails the socket.
+bool BBMgr_Skip_iMX51_2Kpage::FailDataOnTables(unsigned dut)
 {
-    m_pdwBlockMap.Clear(dut);
-    uint32_t* map = m_pdwBlockMap[dut];
-    for (uint32_t logical = 0; logical < m_dev_blocks - m_blk_bad_max; ++logical)
-        map[logical] = SkipFrom(dut, logical, 0);
-    const uint32_t main = NthGoodBelow(dut, m_dev_blocks, 1);
-    const uint32_t mirror = NthGoodBelow(dut, m_dev_blocks, 2);
-    map[m_dev_blocks - 1] = main;
-    map[m_dev_blocks - 2] = mirror;
-    const int socket = static_cast<int>(SocketNumChange(dut + 1));
-    if (main == kNoBlock || mirror == kNoBlock)
-        return FailSocket(dut, Text("The bad-block tables have no place on Skt%d\n", socket).c_str());
+    const uint32_t* map = m_pdwBlockMap[dut];
+    const uint32_t main = map[m_dev_blocks - 1], mirror = map[m_dev_blocks - 2];
     for (uint32_t logical = 0; logical < m_dev_blocks - 2; ++logical) {
         const uint32_t block = map[logical];
         if (!m_prog_api_p->BlockSelectedGet(1, logical) || (block < m_dev_blocks && block != main && block != mirror))
             continue;
-        return FailSocket(dut, Text("Image block %u has no place on Skt%d\n", static_cast<unsigned>(logical), socket)
+        return FailSocket(dut, Text("Image block %u has no place on Skt%d\n", static_cast<unsigned>(logical),
+                                    static_cast<int>(SocketNumChange(dut + 1)))
                                    .c_str());
     }
     return false;

@@ -9,21 +9,16 @@
 #pragma once
 
 #include "bbm/SocketPages.h"
-#include "bbm/partition/BlockMaps.h"
-#include "bbm/partition/PartitionSkip.h"
+#include "bbm/format/TailPlacedSkip.h"
 #include "bbm/partition/PartitionTable.h"
 
-class BBMgr_Skip_iMX51_2Kpage : public PartitionSkip {
+class BBMgr_Skip_iMX51_2Kpage : public TailPlacedSkip {
 public:
     // "Bad Block Marker Offset", when set, is the bad-block mark offset.
     BBMgr_Skip_iMX51_2Kpage(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset);
     static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
     static bool QueryBBScheme(BB_SUPPORT_QUERY_E question, void** answer);
     void Initialize() override;
-    void BlockNumTranslate(uint32_t logical, uint32_t* phys) override;
-    using PartitionSkip::BlockNumTranslate;
-    uint32_t NumBlocksProgGet() override;
-    uint32_t NumBlocksReadGet() override;
     void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,
                      ImagePageInfo& info) override;
     // The base's checks, the maps and both tables of every socket; nonzero
@@ -34,12 +29,11 @@ public:
 private:
     void ReadPartitions();
     void SelectBlocks();
-    bool MapDut(unsigned dut);
+    bool FailDataOnTables(unsigned dut);
     void WriteTables(unsigned dut);
 
     uint32_t m_dwMainBytes;
     PartitionTable m_table;
-    BlockMaps m_pdwBlockMap{m_prog_api_p};
     SocketPages m_mirror{*this};
     SocketPages m_main{*this};
 };

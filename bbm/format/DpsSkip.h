@@ -1,27 +1,18 @@
 // Base of the skip schemes that patch a DPS block per socket (i.MX31 and
-// i.MX51 boot code): image blocks below D - M (M the most bad blocks
-// allowed) skip the socket's bad blocks from block 0; the last four image
-// blocks, whose first pages hold the DPS block, land on the last four good
-// blocks counted down from the device end; image blocks D - M - 4 to D - 5
-// are padding, never programmed. After each scan every socket's copy of the
-// DPS block names that socket's blocks; each scheme adds its own fields and
-// rewrites its controller's ECC of the copy.
+// i.MX51 boot code): the tail placement, with the last four image blocks,
+// whose first pages hold the DPS block, as the tail; image blocks D - M - 4
+// to D - 5 are padding, never programmed. After each scan every socket's
+// copy of the DPS block names that socket's blocks; each scheme adds its
+// own fields and rewrites its controller's ECC of the copy.
 #pragma once
 
 #include "bbm/format/DpsBlock.h"
-#include "bbm/partition/BlockMaps.h"
-#include "bbm/partition/PartitionSkip.h"
+#include "bbm/format/TailPlacedSkip.h"
 
-class DpsSkip : public PartitionSkip {
+class DpsSkip : public TailPlacedSkip {
 public:
     DpsSkip(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset, DpsBlock::Layout layout);
 
-    // The maps built at the last power-up, for the four DUTs.
-    void BlockNumTranslate(uint32_t logical, uint32_t* phys) override;
-    using PartitionSkip::BlockNumTranslate;
-    // The whole device.
-    uint32_t NumBlocksProgGet() override;
-    uint32_t NumBlocksReadGet() override;
     // Every socket's copy starts again from the image's DPS block.
     void NewDevicesNotify() override;
     // The base's checks, the maps, then every copy patched; nonzero when
@@ -33,9 +24,6 @@ protected:
 
     // The first image block of the padding, D - M - 4.
     uint32_t PaddingStart() const { return m_dev_blocks - m_blk_bad_max - kDpsBlocks; }
-    // Takes the maps; error 553 when a socket with the most allowed bad
-    // blocks leaves no image block before the padding.
-    void AllocateMaps();
     // Reads the image's DPS block (the start of image block D - 4) into the
     // host's workspace; the caller checks its signature, then the entries.
     void LoadDps();
@@ -46,8 +34,4 @@ protected:
 
     uint32_t m_dwPageBytes;
     DpsBlock m_dps;
-    BlockMaps m_pdwBlockMap{m_prog_api_p};
-
-private:
-    bool MapDut(unsigned dut);
 };

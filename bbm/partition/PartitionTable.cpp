@@ -43,9 +43,13 @@ void PartitionTable::Add(uint32_t start, uint32_t end, uint32_t length, uint32_t
 
 std::string PartitionTable::FeatureName(uint32_t i, Field field) const
 {
+    return FeatureName(m_naming, i, kFieldNames[field]);
+}
+
+std::string PartitionTable::FeatureName(const Naming& naming, uint32_t i, const char* field)
+{
     char name[64];
-    std::snprintf(name, sizeof name, "%s %u %s", m_naming.prefix, static_cast<unsigned>(m_naming.first + i),
-                  kFieldNames[field]);
+    std::snprintf(name, sizeof name, "%s %u %s", naming.prefix, static_cast<unsigned>(naming.first + i), field);
     return name;
 }
 

@@ -62,6 +62,9 @@ public:
     void Add(uint32_t start, uint32_t end, uint32_t length, uint32_t dataStart);
     // The feature name of one value of partition i.
     std::string FeatureName(uint32_t i, Field field) const;
+    // "<prefix> <first + i> <field>", for schemes that read other values of
+    // a partition, or name partitions that they read themselves.
+    static std::string FeatureName(const Naming& naming, uint32_t i, const char* field);
 
     // Moves every used partition's image blocks `blocks` logical blocks up:
     // the image carries that many blocks before the device's first.
