@@ -81,8 +81,12 @@ const imxcheck::TableLayout kLayout173{512, 516, {{0, 0, 2048}}};
 std::map<std::string, uint32_t> ImxFeatures(const std::vector<JobPartition>& partitions)
 {
     std::map<std::string, uint32_t> features = PartitionFeatures("QMP Partition", 1, partitions, 16);
-    for (size_t i = partitions.size(); i < 16; ++i)
-        features["QMP Partition " + std::to_string(i + 1) + " End"] = 0xFFFFFFFF;
+    for (size_t i = partitions.size(); i < 16; ++i) {
+        std::string end = "QMP Partition ";
+        end += std::to_string(i + 1);
+        end += " End";
+        features[end] = 0xFFFFFFFF;
+    }
     return features;
 }
 
