@@ -2,9 +2,17 @@
 
 #include "bbm/BBMgr_None.h"
 #include "bbm/BadBlockMgr.h"
+#include "bbm/format/BBMgr_GMPF_NFC_IMX35_BBT.h"
+#include "bbm/format/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
+#include "bbm/format/BBMgr_MPF_Uboot.h"
 #include "bbm/format/BBMgr_MTK.h"
 #include "bbm/format/BBMgr_MTK_FDM45.h"
 #include "bbm/format/BBMgr_MTK_KRL.h"
+#include "bbm/format/BBMgr_MixedStyleMPF.h"
+#include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
+#include "bbm/format/BBMgr_Skip_MX31.h"
+#include "bbm/format/BBMgr_Skip_MX51.h"
+#include "bbm/format/BBMgr_Skip_iMX51_2Kpage.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
@@ -40,8 +48,8 @@
 #include "bbm/skip/BBMgr_FS.h"
 #include "bbm/skip/BBMgr_MODE4.h"
 #include "bbm/skip/BBMgr_MODE5.h"
-#include "bbm/skip/BBMgr_ReadBack.h"
 #include "bbm/skip/BBMgr_Marrowin_Nav_Skip.h"
+#include "bbm/skip/BBMgr_ReadBack.h"
 #include "bbm/skip/BBMgr_Skip.h"
 #include "bbm/skip/BBMgr_Skip_Atmel_Largepage.h"
 #include "bbm/skip/BBMgr_Skip_BBMark.h"
@@ -57,9 +65,9 @@
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
 #include "bbm/table/BBMgr_ADI_XSR.h"
+#include "bbm/table/BBMgr_GBBM2.h"
 #include "bbm/table/BBMgr_GBBM22_Corvell.h"
 #include "bbm/table/BBMgr_GBBM22_SMDImageFormat.h"
-#include "bbm/table/BBMgr_GBBM2.h"
 #include "bbm/table/BBMgr_GBBM2_PIA_RFS121.h"
 #include "bbm/table/BBMgr_GBBM2_UPCB.h"
 
@@ -100,6 +108,7 @@ void RegisterBBSchemes()
         &BBMgr_Marvell::QueryBBScheme,
         &BBMgr_MTK::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
+        &BBMgr_Skip_MX31::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
         &BBMgr_Qualcomm6280EFS::QueryBBScheme,
         &BBMgr_Skip_MLC2::QueryBBScheme,
@@ -112,11 +121,17 @@ void RegisterBBSchemes()
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_MixedStyleMPF::QueryBBScheme,
         &BBMgr_MTK_FDM45::QueryBBScheme,
+        &BBMgr_NFC_GMPF_LinBBT::QueryBBScheme,
         &BBMgr_GBBM2_PIA_RFS121::QueryBBScheme,
+        &BBMgr_GMPF_NFC_IMX_ECC_BBT::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,
+        &BBMgr_Skip_MX51::QueryBBScheme,
+        &BBMgr_Skip_iMX51_2Kpage::QueryBBScheme,
+        &BBMgr_MPF_Uboot::QueryBBScheme,
         &BBMgr_Skip_Partition_Table::QueryBBScheme,
         &BBMgr_OlbrechtMPF::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
@@ -127,6 +142,7 @@ void RegisterBBSchemes()
         &BBMgr_MTK_MTD_MP::QueryBBScheme,
         &BBMgr_SkipMPF_V21::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
+        &BBMgr_GMPF_NFC_IMX35_BBT::QueryBBScheme,
         &BBMgr_QMP_spBBM::QueryBBScheme,
         &BBMgr_UM_R210_04::QueryBBScheme,
     };

@@ -1,13 +1,21 @@
-// The skip and partition schemes in the registry: each ID builds its own class.
+// The skip, partition and format schemes in the registry: each ID builds its own class.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <typeinfo>
 
 #include "bbm/SchemeList.h"
+#include "bbm/format/BBMgr_GMPF_NFC_IMX35_BBT.h"
+#include "bbm/format/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
+#include "bbm/format/BBMgr_MPF_Uboot.h"
 #include "bbm/format/BBMgr_MTK.h"
 #include "bbm/format/BBMgr_MTK_FDM45.h"
 #include "bbm/format/BBMgr_MTK_KRL.h"
+#include "bbm/format/BBMgr_MixedStyleMPF.h"
+#include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
+#include "bbm/format/BBMgr_Skip_MX31.h"
+#include "bbm/format/BBMgr_Skip_MX51.h"
+#include "bbm/format/BBMgr_Skip_iMX51_2Kpage.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
@@ -147,7 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{149, "Skip with Partition style", typeid(BBMgr_SkipMPF_No_OMAP)},
                       Entry{215, "Skip with Partition V21 style", typeid(BBMgr_SkipMPF_V21)},
                       Entry{51, "Tellurion2", typeid(BBMgr_Tellurion2)},
-                      Entry{65, "Tellurion2", typeid(BBMgr_Tellurion2_1)}),
+                      Entry{65, "Tellurion2", typeid(BBMgr_Tellurion2_1)},
+                      Entry{134, "Skip_MX31", typeid(BBMgr_Skip_MX31)},
+                      Entry{156, "Mixed style Multiple Partition", typeid(BBMgr_MixedStyleMPF)},
+                      Entry{160, "Multi-Partition w NFC an BBT", typeid(BBMgr_NFC_GMPF_LinBBT)},
+                      Entry{173, "Generic MPF NFC_IMX_ECC & BBT", typeid(BBMgr_GMPF_NFC_IMX_ECC_BBT)},
+                      Entry{177, "Skip_MX51", typeid(BBMgr_Skip_MX51)},
+                      Entry{197, "Skip_iMX51_2Kpage", typeid(BBMgr_Skip_iMX51_2Kpage)},
+                      Entry{184, "Multiple Partition Uboot", typeid(BBMgr_MPF_Uboot)},
+                      Entry{220, "Generic MPF NFC_IMX35_ECC & BBT", typeid(BBMgr_GMPF_NFC_IMX35_BBT)}),
     [](const auto& info) { return "Id" + std::to_string(info.param.id); });
 
 } // namespace

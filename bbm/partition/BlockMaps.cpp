@@ -13,10 +13,10 @@ BlockMaps::~BlockMaps()
         }
 }
 
-void BlockMaps::Allocate(SchemeServices& s)
+void BlockMaps::Allocate(SchemeServices& s, const char* failure)
 {
     if (!Allocate(s.devBlocks))
-        s.reportError(553, "No Enough memory allocated\n", std::source_location::current());
+        s.reportError(553, failure, std::source_location::current());
 }
 
 bool BlockMaps::Allocate(uint32_t blocks)

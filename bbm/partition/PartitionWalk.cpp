@@ -39,10 +39,10 @@ void PartitionWalk::Clear(uint32_t dut)
         m_table[i].badCount[dut] = 0;
 }
 
-bool PartitionWalk::MapPartitions(uint32_t dut, uint32_t first)
+bool PartitionWalk::MapPartitions(uint32_t dut, uint32_t first, uint32_t end)
 {
     bool stop = false;
-    for (uint32_t i = first; i < m_table.Count(); ++i)
+    for (uint32_t i = first; i < std::min(end, m_table.Count()); ++i)
         if (m_table[i].Used() && MapPartition(dut, i))
             stop = true;
     return stop;

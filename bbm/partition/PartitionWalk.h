@@ -59,8 +59,8 @@ public:
     // The steps, for schemes that add a rule of their own.
     // Every entry of DUT dut's map kNone, its counters 0.
     void Clear(uint32_t dut);
-    // The used partitions from index `first` on, on DUT dut.
-    bool MapPartitions(uint32_t dut, uint32_t first);
+    // The used partitions from index `first` on, below index `end`, on DUT dut.
+    bool MapPartitions(uint32_t dut, uint32_t first, uint32_t end = UINT32_MAX);
     // Fails DUT dut once for the first image block of partition i that has
     // no device block: one that the partition's placement did not reach (at
     // or past `reached`, the logical block after its last), or that it
