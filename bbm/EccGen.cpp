@@ -186,3 +186,28 @@ void ECC_Monahans_6BYTE(const unsigned char* sector, unsigned char* ecc, uint32_
     for (unsigned i = 0; i < 6; ++i)
         ecc[i] = static_cast<unsigned char>(value >> (8 * i));
 }
+
+namespace {
+
+// The inverted parities of n bytes whose indices have `index_bits` bits:
+// LP2 up, then CP0 to CP5, then LP0 and LP1.
+uint32_t ImxCode(const unsigned char* bytes, uint32_t n, unsigned index_bits)
+{
+    const HammingParities parities = ParitiesOfBytes(bytes, n);
+    const uint32_t lines = ~parities.Pairs(3, index_bits) & LowBits(2 * index_bits);
+    const uint32_t columns = ~parities.Pairs(0, 3) & 0x3F;
+    const unsigned upper = 2 * index_bits - 2;
+    return lines >> 2 | columns << upper | (lines & 3) << (upper + 6);
+}
+
+} // namespace
+
+uint32_t make_ecc_512byte(const unsigned char* bytes)
+{
+    return ImxCode(bytes, kSectorBytes, 9);
+}
+
+uint32_t make_ecc_3byte(const unsigned char* bytes)
+{
+    return ImxCode(bytes, 3, 2);
+}

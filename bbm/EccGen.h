@@ -75,3 +75,13 @@ void EccGen_IMI6B(const uint16_t* words, unsigned char* spare);
 // bit 2t and of the odd stream in bit 2t + 1 of a 48-bit value stored least
 // significant byte first; not inverted.
 void ECC_Monahans_6BYTE(const unsigned char* sector, unsigned char* ecc, uint32_t type);
+
+// The Hamming codes of the i.MX boot blocks and table pages, every parity
+// started at 1 (so stored inverted): CP0 to CP5 over the bit columns, and
+// LP(2k) and LP(2k + 1) over the bytes whose index has bit k clear or set.
+// Over 512 bytes, a 24-bit value: LP2 to LP17 in bits 0 to 15, CP0 to CP5 in
+// bits 16 to 21, LP0 and LP1 in bits 22 and 23.
+uint32_t make_ecc_512byte(const unsigned char* bytes);
+// Over 3 bytes, a 10-bit value: LP2 and LP3 in bits 0 and 1, CP0 to CP5 in
+// bits 2 to 7, LP0 and LP1 in bits 8 and 9.
+uint32_t make_ecc_3byte(const unsigned char* bytes);

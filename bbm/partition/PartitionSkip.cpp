@@ -1,5 +1,7 @@
 #include "bbm/partition/PartitionSkip.h"
 
+#include <vector>
+
 SchemeServices PartitionSkip::Services()
 {
     return {*this,

@@ -3,6 +3,7 @@
 // scheme that runs them.
 #pragma once
 
+#include "bbm/MarkProgram.h"
 #include "bbm/partition/SchemeServices.h"
 #include "bbm/skip/BBMgr_Skip.h"
 

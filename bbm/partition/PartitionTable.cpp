@@ -9,7 +9,8 @@ namespace {
 constexpr const char* kFieldNames[] = {"Start", "End", "Length"};
 } // namespace
 
-void PartitionTable::Read(SchemeServices& s, const Naming& naming, uint32_t count)
+void PartitionTable::Read(SchemeServices& s, const Naming& naming, uint32_t count, uint32_t pagesPerBlock,
+                          const std::function<void(uint32_t i)>& check)
 {
     m_naming = naming;
     m_partitions.assign(count, Partition{});
@@ -18,12 +19,19 @@ void PartitionTable::Read(SchemeServices& s, const Naming& naming, uint32_t coun
         s.scheme.SFValueGetPrivate(FeatureName(i, kStart).c_str(), &p.start);
         s.scheme.SFValueGetPrivate(FeatureName(i, kEnd).c_str(), &p.end);
         s.scheme.SFValueGetPrivate(FeatureName(i, kLength).c_str(), &p.length);
+        if (pagesPerBlock != 0) {
+            p.start /= pagesPerBlock;
+            p.end /= pagesPerBlock;
+            p.length = static_cast<uint32_t>((uint64_t{p.length} + pagesPerBlock - 1) / pagesPerBlock);
+        }
         p.size = p.end - p.start + 1;
         p.dataStart = p.start;
         if (p.end != kUnused && p.end > s.devBlocks) {
             s.reportError(553, "Partition End Address exceeds device size.", std::source_location::current());
             return;
         }
+        if (check)
+            check(i);
     }
 }
 
@@ -40,9 +48,13 @@ void PartitionTable::Add(uint32_t start, uint32_t end, uint32_t length, uint32_t
 
 std::string PartitionTable::FeatureName(uint32_t i, Field field) const
 {
+    return FeatureName(m_naming, i, kFieldNames[field]);
+}
+
+std::string PartitionTable::FeatureName(const Naming& naming, uint32_t i, const char* field)
+{
     char name[64];
-    std::snprintf(name, sizeof name, "%s %u %s", m_naming.prefix, static_cast<unsigned>(m_naming.first + i),
-                  kFieldNames[field]);
+    std::snprintf(name, sizeof name, "%s %u %s", naming.prefix, static_cast<unsigned>(naming.first + i), field);
     return name;
 }
 

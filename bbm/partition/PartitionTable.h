@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -52,14 +53,21 @@ public:
     // Reads Start, End and Length of `count` partitions. A missing one is
     // error 553 "Missing parameter: %s"; an End past the device, error 553
     // "Partition End Address exceeds device size.", raised before the next
-    // partition is read.
-    void Read(SchemeServices& s, const Naming& naming, uint32_t count);
+    // partition is read, as are the scheme's own checks of partition i.
+    // With `pagesPerBlock` the values are pages: Start and End become the
+    // blocks that hold them, Length the blocks that hold that many pages
+    // (rounded up).
+    void Read(SchemeServices& s, const Naming& naming, uint32_t count, uint32_t pagesPerBlock = 0,
+              const std::function<void(uint32_t i)>& check = {});
     // Partitions that a scheme sets itself rather than reads: none, then
     // one after the other.
     void Clear() { m_partitions.clear(); }
     void Add(uint32_t start, uint32_t end, uint32_t length, uint32_t dataStart);
     // The feature name of one value of partition i.
     std::string FeatureName(uint32_t i, Field field) const;
+    // "<prefix> <first + i> <field>", for schemes that read other values of
+    // a partition, or name partitions that they read themselves.
+    static std::string FeatureName(const Naming& naming, uint32_t i, const char* field);
 
     // Moves every used partition's image blocks `blocks` logical blocks up:
     // the image carries that many blocks before the device's first.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bbm/EccGen.h"
+#include "bbm/format/DpsBlock.h"
 #include "include/ByteOrder.h"
 #include "include/ose.h"
 
@@ -28,7 +29,7 @@ constexpr uint32_t kForwardEntriesMax = 14;
 
 constexpr uint32_t PageOffset(uint32_t dpsOffset)
 {
-    return dpsOffset + (kSectorBytes - kSectorData) * (dpsOffset / kSectorData);
+    return DpsBlock::PageOffset(dpsOffset, kSectorBytes - kSectorData);
 }
 
 } // namespace
