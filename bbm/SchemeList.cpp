@@ -2,6 +2,11 @@
 
 #include "bbm/BBMgr_None.h"
 #include "bbm/BadBlockMgr.h"
+#include "bbm/format/BBMgr_Datalight_v3.h"
+#include "bbm/format/BBMgr_Datalight_v3_MVECC.h"
+#include "bbm/format/BBMgr_Datalight_v41.h"
+#include "bbm/format/BBMgr_Datalight_v41_OMAP.h"
+#include "bbm/format/BBMgr_TI_XL_FFX3.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
@@ -70,6 +75,7 @@ void RegisterBBSchemes()
         &BBMgr_QualcommMPF_21::QueryBBScheme,
         &BBMgr_Skip_MLC::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
+        &BBMgrDatalight_v3::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
@@ -78,6 +84,8 @@ void RegisterBBSchemes()
         &BBMgr_Skip_MLC4::QueryBBScheme,
         &BBMgr_Skip_MLC5::QueryBBScheme,
         &BBMgr_ReadBack::QueryBBScheme,
+        &BBMgr_TI_XL_FFX3::QueryBBScheme,
+        &BBMgrDatalight_v3MVECC::QueryBBScheme,
         &BBMgr_Delcastre_Nav_Skip::QueryBBScheme,
         &BBMgr_QualcommSkipEFS::QueryBBScheme,
         &BBMgr_InfinionMPF::QueryBBScheme,
@@ -90,6 +98,8 @@ void RegisterBBSchemes()
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
+        &BBMgrDatalight_v41::QueryBBScheme,
+        &BBMgrDatalight_v41_OMAP::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
         &BBMgr_QMP_spBBM::QueryBBScheme,
         &BBMgr_UM_R210_04::QueryBBScheme,
