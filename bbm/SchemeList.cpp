@@ -3,6 +3,8 @@
 #include "bbm/BBMgr_None.h"
 #include "bbm/BadBlockMgr.h"
 #include "bbm/format/BBMgr_Datalight_v3.h"
+#include "bbm/format/BBMgr_Datalight_v33.h"
+#include "bbm/format/BBMgr_Datalight_v33_BCM5892.h"
 #include "bbm/format/BBMgr_Datalight_v3_MVECC.h"
 #include "bbm/format/BBMgr_Datalight_v41.h"
 #include "bbm/format/BBMgr_Datalight_v41_OMAP.h"
@@ -96,7 +98,9 @@ void RegisterBBSchemes()
         &BBMgr_KV310_Broadcom::QueryBBScheme,
         &BBMgr_OlbrechtMPF::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
+        &BBMgrDatalight_v33::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,
+        &BBMgrDatalight_v33_BCM5892::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
         &BBMgrDatalight_v41::QueryBBScheme,
         &BBMgrDatalight_v41_OMAP::QueryBBScheme,
