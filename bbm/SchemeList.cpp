@@ -8,6 +8,7 @@
 #include "bbm/format/BBMgr_Datalight_v3_MVECC.h"
 #include "bbm/format/BBMgr_Datalight_v41.h"
 #include "bbm/format/BBMgr_Datalight_v41_OMAP.h"
+#include "bbm/format/BBMgr_Skip_HCC_EFFS.h"
 #include "bbm/format/BBMgr_TI_XL_FFX3.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
@@ -93,6 +94,7 @@ void RegisterBBSchemes()
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_Skip_HCC_EFFS::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,

@@ -81,7 +81,7 @@ constexpr Row kRegistryOrder[] = {
     {157, "MTK NAND FDM 4.5", nullptr},
     {160, "Multi-Partition w NFC an BBT", nullptr},
     {77, "Samsung GBBM2.2 For PIA File", nullptr},
-    {166, "Skip HCC EFFS", nullptr},
+    {166, "Skip HCC EFFS", "..\\BBMgr_Skip_HCC_EFFS.cpp"},
     {173, "Generic MPF NFC_IMX_ECC & BBT", nullptr},
     {174, "Pentacor NAND", nullptr},
     {146, "EMP File System for ROVI2V", "..\\BBMgr_EMP_ROVI2V.cpp"},
