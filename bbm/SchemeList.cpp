@@ -8,6 +8,7 @@
 #include "bbm/format/BBMgr_Datalight_v3_MVECC.h"
 #include "bbm/format/BBMgr_Datalight_v41.h"
 #include "bbm/format/BBMgr_Datalight_v41_OMAP.h"
+#include "bbm/format/BBMgr_SAM_PocketMory.h"
 #include "bbm/format/BBMgr_Skip_HCC_EFFS.h"
 #include "bbm/format/BBMgr_TI_XL_FFX3.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
@@ -78,6 +79,7 @@ void RegisterBBSchemes()
         &BBMgr_QualcommMPF_21::QueryBBScheme,
         &BBMgr_Skip_MLC::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
+        &BBMgr_SAMSUNG_Pocketmory::QueryBBScheme,
         &BBMgrDatalight_v3::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,

@@ -55,7 +55,7 @@ constexpr Row kRegistryOrder[] = {
     {108, "Monahans BBM", nullptr},
     {112, "Corvell GBBM v2.2", nullptr},
     {120, "Skip with Partition style", "..\\BBMgr_Skip_Partition_OMAP_boot.cpp"},
-    {111, "Samsung PocketMory Filesystem", nullptr},
+    {111, "Samsung PocketMory Filesystem", "..\\BBMgr_SAM_PocketMory.cpp"},
     {76, "Datalight FlashFX Pro 3.0", "..\\BBMgr_Datalight_v3.cpp"},
     {105, "Marvell File System", "..\\BBMgr_Marvell.cpp"},
     {99, "MTK File Trans format", nullptr},

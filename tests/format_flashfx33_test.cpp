@@ -11,6 +11,7 @@
 #include "bbm/format/BBMgr_Datalight_v33_BCM5892.h"
 #include "include/ProgAPI.h"
 #include "sim/ose/DebugOutput.h"
+#include "tests/support/BlockWindow.h"
 #include "tests/support/FlashFxCodes.h"
 #include "tests/support/SchemeHarness.h"
 
@@ -40,26 +41,10 @@ BadBlocks On(uint8_t mask, const std::vector<uint32_t>& blocks)
     return bad;
 }
 
-// A window over one image block of pseudo-random bytes.
-struct BlockWindow {
-    BlockWindow(const SchemeHarness& h, uint32_t block)
-        : pageBytes(h.PageBytes()), bytes(LcgBytes(block, size_t{kPages} * pageBytes))
-    {
-        info.bufferStart = bytes.data();
-        info.lastValid = bytes.data() + bytes.size() - 1;
-        info.imageOffset = block * kPages * pageBytes;
-        info.firstBlock = block;
-        info.blockCount = 1;
-    }
-    Bytes Page(uint32_t page) const
-    {
-        return Bytes(bytes.begin() + page * pageBytes, bytes.begin() + (page + 1) * pageBytes);
-    }
-
-    uint32_t pageBytes;
-    Bytes bytes;
-    ImagePageInfo info{};
-};
+BlockWindow Window(const SchemeHarness& h, uint32_t block)
+{
+    return BlockWindow(block, kPages, h.PageBytes());
+}
 
 struct Served {
     BadBlockMgr::DATA_MODE_E mode;
@@ -138,7 +123,7 @@ TEST(FlashFx33, HeaderOfAPartWithoutBadBlocksIsTheKnownBytes)
     EXPECT_EQ(scheme->NumBlocksReadGet(), 1024u);
 
     ASSERT_FALSE(h.PowerUp(*scheme, {}));
-    BlockWindow w(h, 1022);
+    BlockWindow w = Window(h, 1022);
     const Served first = PageOf(*scheme, w, 0, 0);
     EXPECT_EQ(first.mode, BadBlockMgr::DATA_MODE_SET);
     EXPECT_EQ(Bytes(first.page.begin(), first.page.begin() + 52),
@@ -177,7 +162,7 @@ TEST_P(FlashFx33Header, HeaderBlocksAndReplacementsFromTheTop)
     SchemePtr scheme = h.Make(&BBMgrDatalight_v33::Construct);
     ASSERT_FALSE(h.PowerUp(*scheme, On(0x2, c.bad)));
     EXPECT_TRUE(h.Miscompares().empty());
-    BlockWindow w(h, 1022);
+    BlockWindow w = Window(h, 1022);
     EXPECT_EQ(PageOf(*scheme, w, 0, 1).page, HeaderPage(w, Header(24, c.next, c.entries)));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 1022), (std::array<uint32_t, 4>{1022, c.header, 1022, 1022}));
     for (auto [logical, block] : c.placed)
@@ -268,7 +253,7 @@ TEST(FlashFx33, MaxAllowedBelowTheDeviceSizeSetsTheReservedArea)
         SchemePtr scheme = h.Make(&BBMgrDatalight_v33::Construct);
         ASSERT_FALSE(h.PowerUp(*scheme, {}));
         const uint32_t reserved = (bytes - 48) / 4 - 2;
-        BlockWindow w(h, 1022);
+        BlockWindow w = Window(h, 1022);
         EXPECT_EQ(PageOf(*scheme, w, 0, 3).page,
                   HeaderPage(w, Header(reserved, 1023, {{1, 0x100003FF}, {2, 0x100003FE}}, 0x12345678)))
             << allowed;
@@ -288,7 +273,7 @@ TEST(FlashFx33, ShorterImageCarriesTheHeaderInItsBlockImageMinus2)
               "note the block#998th within your data file have to be empty, otherwise this BBM CANNOT work properly!\n");
     ASSERT_FALSE(h.PowerUp(*scheme, {}));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 998), (std::array<uint32_t, 4>{1022, 1022, 1022, 1022}));
-    BlockWindow w(h, 998);
+    BlockWindow w = Window(h, 998);
     EXPECT_EQ(PageOf(*scheme, w, 0, 0).page, HeaderPage(w, Header(24, 1023, {{1, 0x100003FF}, {2, 0x100003FE}})));
     EXPECT_EQ(h.host.BlockSelectedGet(1, 998), 1);
 }
@@ -301,7 +286,7 @@ TEST(FlashFx33, SixteenBitPartTakesTheCrcOverThePlainHeader)
         SchemePtr scheme = h.Make(&BBMgrDatalight_v33::Construct);
         ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {1023})));
         Bytes header = PairsExchanged(Header(24, 1022, {{1, 0x3FF}, {2, 0x100003FE}, {3, 0x100003FD}}));
-        BlockWindow w(h, 1022);
+        BlockWindow w = Window(h, 1022);
         EXPECT_EQ(PageOf(*scheme, w, 0, 0).page, HeaderPage(w, header)) << flag8;
     }
 }
@@ -394,7 +379,7 @@ TEST(FlashFx33Bcm, SmallPageHeaderGetsTheTagTheSectorCodeAndTheTagsCode)
     SchemePtr scheme = h.Make(&BBMgrDatalight_v33_BCM5892::Construct);
     EXPECT_EQ(h.host.EventLog().back(), "ECC result store from #8 byte of spare area, 0 based.\n");
     ASSERT_FALSE(h.PowerUp(*scheme, {}));
-    BlockWindow w(h, 1022);
+    BlockWindow w = Window(h, 1022);
     for (uint32_t i = 5; i < 8; ++i)
         w.bytes[512 + i] = 0xFF;
     // 152 header bytes: page 0 only.
@@ -421,7 +406,7 @@ TEST(FlashFx33Bcm, LargePageTagFollowsTheImagesFirstSpareByte)
             EXPECT_EQ(log[log.size() - 2], "WARNNING! The value 51 of [ECC store from] is invalid, max #50 allowed\n");
         }
         ASSERT_FALSE(h.PowerUp(*scheme, {}));
-        BlockWindow w(h, 1022);
+        BlockWindow w = Window(h, 1022);
         const Served first = PageOf(*scheme, w, 0, 0);
         if (used > 0) {
             EXPECT_EQ(first.page[2048], w.bytes[2048]);
@@ -436,7 +421,7 @@ TEST(FlashFx33Bcm, SixteenBitHeaderPagesGetTheirCodesInPlainOrder)
     SchemeHarness h(Part(2048, 64, 16));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v33_BCM5892::Construct);
     ASSERT_FALSE(h.PowerUp(*scheme, {}));
-    BlockWindow w(h, 1022);
+    BlockWindow w = Window(h, 1022);
     const Served first = PageOf(*scheme, w, 0, 1);
     const Bytes plain = PairsExchanged(first.page);
     EXPECT_EQ(Bytes(plain.begin() + 2048, plain.end()), BcmSpare(plain, PairsExchanged(w.Page(0)), 2048, 32));
