@@ -260,14 +260,20 @@ void BadBlockMgr::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, 
 unsigned char* BadBlockMgr::WindowPage(uint32_t block, uint32_t page, const ImagePageInfo& info,
                                        std::source_location where) const
 {
+    unsigned char* in_window = PageInWindow(block, page, info);
+    if (in_window == nullptr)
+        ReportError(40, "", where);
+    return in_window;
+}
+
+unsigned char* BadBlockMgr::PageInWindow(uint32_t block, uint32_t page, const ImagePageInfo& info) const
+{
     const uint64_t offset = (uint64_t{block} * m_pages_per_block + page) * m_page_sz_bytes;
     const uint64_t in_window = offset - info.imageOffset;
     const uint64_t window_bytes =
         info.lastValid >= info.bufferStart ? static_cast<uint64_t>(info.lastValid - info.bufferStart) + 1 : 0;
-    if (offset < info.imageOffset || in_window + m_page_sz_bytes > window_bytes) {
-        ReportError(40, "", where);
+    if (offset < info.imageOffset || in_window + m_page_sz_bytes > window_bytes)
         return nullptr;
-    }
     return info.bufferStart + in_window;
 }
 

@@ -307,6 +307,8 @@ protected:
     // error 40 when the window does not hold the whole page.
     unsigned char* WindowPage(uint32_t block, uint32_t page, const ImagePageInfo& info,
                               std::source_location where = std::source_location::current()) const;
+    // The same without the error: null when the window does not hold the page.
+    unsigned char* PageInWindow(uint32_t block, uint32_t page, const ImagePageInfo& info) const;
     // Image bytes outside the window, copied by the host into the scheme's
     // own buffer (bbm/ImageBytes.cpp): `length` bytes from image offset
     // `offset`; error 552 "ImageBufGet Failed" when the host gives fewer.

@@ -53,6 +53,12 @@
 #include "bbm/skip/BBMgr_Skip_PrivateArea.h"
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/table/BBMgr_ADI_XSR.h"
+#include "bbm/table/BBMgr_GBBM22_Corvell.h"
+#include "bbm/table/BBMgr_GBBM22_SMDImageFormat.h"
+#include "bbm/table/BBMgr_GBBM2.h"
+#include "bbm/table/BBMgr_GBBM2_PIA_RFS121.h"
+#include "bbm/table/BBMgr_GBBM2_UPCB.h"
 
 void RegisterBBSchemes()
 {
@@ -64,6 +70,8 @@ void RegisterBBSchemes()
         &BBMgr_MODE4::QueryBBScheme,
         &BBMgr_MODE5::QueryBBScheme,
         &BBMgrFS::QueryBBScheme,
+        &BBMgr_GBBM2::QueryBBScheme,
+        &BBMgr_GBBM2_UPCB::QueryBBScheme,
         &BBMgr_Skip_Quillon::QueryBBScheme,
         &BBMgr_Skip_BBMark::QueryBBScheme,
         &BBMgr_1000_Logical_Block_Skip::QueryBBScheme,
@@ -78,7 +86,9 @@ void RegisterBBSchemes()
         &BBMgr_XLoader_Skip::QueryBBScheme,
         &BBMgr_QualcommMPF_21::QueryBBScheme,
         &BBMgr_Skip_MLC::QueryBBScheme,
+        &BBMgr_GBBM22_SMDImageFormat::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
+        &BBMgr_GBBM22_Corvell::QueryBBScheme,
         &BBMgr_SAMSUNG_Pocketmory::QueryBBScheme,
         &BBMgrDatalight_v3::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
@@ -96,6 +106,7 @@ void RegisterBBSchemes()
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_GBBM2_PIA_RFS121::QueryBBScheme,
         &BBMgr_Skip_HCC_EFFS::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
@@ -106,6 +117,7 @@ void RegisterBBSchemes()
         &BBMgr_HalvardSkipType::QueryBBScheme,
         &BBMgrDatalight_v33_BCM5892::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
+        &BBMgr_ADI_XSR::QueryBBScheme,
         &BBMgrDatalight_v41::QueryBBScheme,
         &BBMgrDatalight_v41_OMAP::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,

@@ -133,3 +133,45 @@ for name, (a, b) in streams.items():
 for seed in (3, 2026):
     odd, even = split(lcg_words(seed))
     print("imi6b_lcg%d" % seed, hexes(yaffs_code(odd) + yaffs_code(even)))
+
+
+# The XSR code of a 512-byte sector: Pk (Pk') the parity of the bits of the
+# bytes whose index has bit k set (clear), Cj (Cj') that of the bit positions
+# whose number has bit j set (clear); every output bit inverted, listed from
+# bit 7 down per bus width.
+def xsr_code(d, bus16):
+    def p(k, want):
+        v = 0
+        for i in range(512):
+            if (i >> k & 1) == want:
+                v ^= parity(d[i])
+        return v
+
+    def c(j, want):
+        v = 0
+        for i in range(512):
+            for bit in range(8):
+                if (bit >> j & 1) == want:
+                    v ^= d[i] >> bit & 1
+        return v
+
+    P = {k: (p(k, 1), p(k, 0)) for k in range(9)}
+    C = {j: (c(j, 1), c(j, 0)) for j in range(3)}
+    if bus16:
+        rows = [[P[6], P[5], P[4], P[3]], [C[1], C[0], P[8], P[7]], [P[2], P[1], P[0], C[2]]]
+    else:
+        rows = [[P[5], P[4], P[3], P[2]], [C[0], P[8], P[7], P[6]], [P[1], P[0], C[2], C[1]]]
+    out = []
+    for row in rows:
+        bits = []
+        for s, clear in row:
+            bits += [s, clear]
+        out.append(~sum(b << (7 - n) for n, b in enumerate(bits)) & 0xFF)
+    return out
+
+
+print()
+print("# XSR code, 8-bit bus then 16-bit bus")
+for name in ("abc", "d0_01", "d511_80", "d300_07", "lcg4", "lcg12345"):
+    d = vectors[name]
+    print(name, hexes(xsr_code(d, False)), hexes(xsr_code(d, True)))
