@@ -104,14 +104,14 @@ NandRecords NandRecords::SmallPage16()
     return r;
 }
 
-NandRecords NandRecords::LargePage16(uint32_t mainWords)
+NandRecords NandRecords::LargePage16(uint32_t mainWords, uint32_t blocks)
 {
     DevParmsFields f = Base8();
     f.dataWidthBits = 16;
     f.deviceId = 0xCA;
-    f.numSectors = 32;
+    f.numSectors = blocks;
     NandRecords r = LargePage8(f);
-    r.Resize(32, 4, mainWords, mainWords / 32);
+    r.Resize(blocks, 4, mainWords, mainWords / 32);
     // The part counts bytes, the record bus words.
     r.geometry.mainBytes = 2 * mainWords;
     r.geometry.spareBytes = mainWords / 16;

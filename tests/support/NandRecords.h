@@ -38,9 +38,9 @@ struct NandRecords {
     // reads, one column and three row cycles.
     static NandRecords SmallPage16();
     // 16-bit bus, `mainWords` + mainWords / 32 words per page (1024 + 32 like
-    // a NAND02GW3B4, or 512 + 16), 32 blocks of 4 pages, large-page reads,
-    // two column and three row cycles.
-    static NandRecords LargePage16(uint32_t mainWords = 1024);
+    // a NAND02GW3B4, or 512 + 16), 32 blocks (or `blocks`) of 4 pages,
+    // large-page reads, two column and three row cycles.
+    static NandRecords LargePage16(uint32_t mainWords = 1024, uint32_t blocks = 32);
     // As LargePage8 with two OTP pages after the main array.
     static NandRecords WithOtp();
     // As LargePage8 with another number of blocks (all in the image), pages
