@@ -34,30 +34,6 @@ Bytes ListPage(BadBlockMgr& scheme, SchemeHarness& h, unsigned d)
     return Bytes(data[d], data[d] + h.PageBytes());
 }
 
-// The list page worked out from its layout.
-Bytes Expected(const std::vector<uint16_t>& bad)
-{
-    Bytes page(2112, 0xFF);
-    const Bytes head = {0x42, 0x23, 0x1A, 0xBB};
-    std::copy(head.begin(), head.end(), page.begin());
-    page[8] = static_cast<uint8_t>(bad.size());
-    page[9] = static_cast<uint8_t>(bad.size() >> 8);
-    for (size_t k = 0; k < bad.size(); ++k) {
-        page[10 + 2 * k] = static_cast<uint8_t>(bad[k]);
-        page[11 + 2 * k] = static_cast<uint8_t>(bad[k] >> 8);
-    }
-    // The CRC is part of the main area that the check word covers.
-    const uint32_t crc = EffsCrcReference(page.data() + 8, 2040);
-    for (unsigned i = 0; i < 4; ++i)
-        page[4 + i] = static_cast<uint8_t>(crc >> (8 * i));
-    const uint32_t word = EffsCheckWordReference(page.data(), 2048);
-    for (unsigned i = 0; i < 4; ++i)
-        page[2052 + i] = static_cast<uint8_t>(word >> (8 * i));
-    const Bytes tail = {0x53, 0x74, 0x98, 0x78};
-    std::copy(tail.begin(), tail.end(), page.begin() + 2056);
-    return page;
-}
-
 TEST(EffsCodes, CrcAndCheckWordVectors)
 {
     const Bytes abc = {'a', 'b', 'c'};
@@ -84,11 +60,11 @@ TEST(Effs, EverySocketGetsItsListPageInTheLastPageOfBlock0)
     SchemeHarness h(Part());
     SchemePtr scheme = h.Make(&BBMgr_Skip_HCC_EFFS::Construct);
     ASSERT_FALSE(h.PowerUp(*scheme, {{3, 0x1}, {7, 0x3}, {700, 0x1}}));
-    EXPECT_EQ(ListPage(*scheme, h, 0), Expected({3, 7, 700}));
-    EXPECT_EQ(ListPage(*scheme, h, 1), Expected({7}));
+    EXPECT_EQ(ListPage(*scheme, h, 0), EffsListPage({3, 7, 700}));
+    EXPECT_EQ(ListPage(*scheme, h, 1), EffsListPage({7}));
     // Sockets without bad blocks, active or not: 00 00 and the known codes.
     const Bytes empty = ListPage(*scheme, h, 3);
-    EXPECT_EQ(empty, Expected({}));
+    EXPECT_EQ(empty, EffsListPage({}));
     EXPECT_EQ(Bytes(empty.begin() + 4, empty.begin() + 10), (Bytes{0x7C, 0x8C, 0x68, 0x81, 0x00, 0x00}));
     EXPECT_EQ(Bytes(empty.begin() + 2052, empty.begin() + 2056), (Bytes{0xD9, 0xFF, 0x26, 0x00}));
     EXPECT_EQ(ListPage(*scheme, h, 2), empty);
@@ -113,7 +89,7 @@ TEST(Effs, SixteenBitPageFollowsHostFlag8)
         h.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, flag8);
         SchemePtr scheme = h.Make(&BBMgr_Skip_HCC_EFFS::Construct);
         ASSERT_FALSE(h.PowerUp(*scheme, {{5, 0x4}}));
-        const Bytes plain = Expected({5});
+        const Bytes plain = EffsListPage({5});
         EXPECT_EQ(ListPage(*scheme, h, 2), flag8 ? plain : PairsExchanged(plain)) << flag8;
     }
 }

@@ -59,39 +59,10 @@ Served PageOf(BadBlockMgr& scheme, BlockWindow& w, uint32_t page, unsigned d)
     return {mode, Bytes(data[d], data[d] + w.pageBytes)};
 }
 
-void PutLe32(Bytes& b, size_t at, uint32_t v)
-{
-    for (unsigned i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// The header of a part of 1024 blocks of two 2048-byte pages: fixed part,
-// the entries k = 1 .. RAB given, the CRC.
+// The header of a part of 1024 blocks of 64 pages of 2048 bytes.
 Bytes Header(uint32_t reserved, uint32_t next, const std::map<uint32_t, uint32_t>& entries, uint32_t serial = 0)
 {
-    const uint32_t rab = reserved + 2;
-    Bytes h(48 + 4 * rab, 0xFF);
-    const Bytes fixed = {'d', 'B', 'B', 'M', '5', '.', '0', '0'};
-    std::copy(fixed.begin(), fixed.end(), h.begin());
-    PutLe32(h, 8, serial);
-    PutLe32(h, 12, 12);
-    h[16] = kPages;
-    h[17] = 0;
-    h[18] = 11;
-    h[19] = 0;
-    h[20] = static_cast<uint8_t>(rab);
-    h[21] = static_cast<uint8_t>(rab >> 8);
-    h[22] = h[23] = 0;
-    PutLe32(h, 24, 1024 - rab);
-    PutLe32(h, 28, rab);
-    PutLe32(h, 32, 1);
-    PutLe32(h, 36, next);
-    PutLe32(h, 40, 0);
-    PutLe32(h, 44, 0);
-    for (auto [k, value] : entries)
-        PutLe32(h, 44 + 4 * k, value);
-    PutLe32(h, 44, Crc32Reference(h.data(), h.size()));
-    return h;
+    return DbbmHeader({1024, kPages, 2048, reserved}, next, entries, serial);
 }
 
 // The first page of the header block: the header over the image page's
@@ -349,29 +320,6 @@ TEST(Crc32, CheckValue)
 
 // ---------------------------------------------------------------------------
 // FlashFX Pro 3.3 with BCM5892
-
-// The spare area of a header page: the image page's, with the tag, the
-// codes of the page's sectors from `from` and the tag's code.
-Bytes BcmSpare(const Bytes& page, const Bytes& image, uint32_t mainBytes, uint32_t from)
-{
-    Bytes spare(image.begin() + mainBytes, image.end());
-    const Bytes tag = {0x42, 0x64, 0xD9, 0x12, 0x0F};
-    if (mainBytes == 512)
-        std::copy(tag.begin(), tag.end(), spare.begin());
-    else {
-        spare[1] = 0x0F;
-        std::copy(tag.begin(), tag.begin() + 4, spare.begin() + 2);
-    }
-    const uint32_t sectors = mainBytes / 512;
-    for (uint32_t s = 0; s < sectors; ++s) {
-        const Code3 c = Stored(SwEccReference(page.data() + 512 * s, 512));
-        std::copy(c.begin(), c.end(), spare.begin() + from + 3 * s);
-    }
-    const uint32_t t = ~SwEccReference(spare.data(), mainBytes == 512 ? 8 : 32);
-    spare[from + 3 * sectors] = static_cast<uint8_t>(t);
-    spare[from + 3 * sectors + 1] = static_cast<uint8_t>((t >> 12 & 0xF) | (t >> 16 & 0xF) << 4);
-    return spare;
-}
 
 TEST(FlashFx33Bcm, SmallPageHeaderGetsTheTagTheSectorCodeAndTheTagsCode)
 {

@@ -1,5 +1,6 @@
 #include "tests/support/FlashFxCodes.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -208,4 +209,72 @@ std::array<uint8_t, 6> Monahans6Ref(const uint8_t* sector, unsigned type)
     for (unsigned i = 0; i < 6; ++i)
         ecc[i] = static_cast<uint8_t>(value >> (8 * i));
     return ecc;
+}
+
+Bytes DbbmHeader(const DbbmPart& part, uint32_t next, const std::map<uint32_t, uint32_t>& entries, uint32_t serial)
+{
+    const uint32_t rab = part.maxbad + 2;
+    Bytes h(48 + 4 * rab, 0xFF);
+    const char fixed[] = "dBBM5.00";
+    for (unsigned i = 0; i < 8; ++i)
+        h[i] = static_cast<uint8_t>(fixed[i]);
+    uint8_t page_bits = 1;
+    while ((1u << page_bits) < part.mainBytes)
+        ++page_bits;
+    PutLe(h, 8, serial, 4);
+    PutLe(h, 12, 12, 4);
+    PutLe(h, 16, part.pagesPerBlock, 2);
+    h[18] = page_bits;
+    h[19] = 0;
+    PutLe(h, 20, rab, 2);
+    PutLe(h, 22, 0, 2);
+    PutLe(h, 24, part.blocks - rab, 4);
+    PutLe(h, 28, rab, 4);
+    PutLe(h, 32, 1, 4);
+    PutLe(h, 36, next & 0xFFFFFF, 3);
+    h[39] = 0;
+    PutLe(h, 40, 0, 4);
+    PutLe(h, 44, 0, 4);
+    for (auto [k, value] : entries)
+        PutLe(h, 44 + 4 * k, value, 4);
+    PutLe(h, 44, Crc32Reference(h.data(), h.size()), 4);
+    return h;
+}
+
+Bytes BcmSpare(const Bytes& page, const Bytes& image, uint32_t mainBytes, uint32_t from)
+{
+    Bytes spare(image.begin() + mainBytes, image.end());
+    const uint8_t tag[5] = {0x42, 0x64, 0xD9, 0x12, 0x0F};
+    if (mainBytes == 512) {
+        std::copy(tag, tag + 5, spare.begin());
+    } else {
+        spare[1] = 0x0F;
+        std::copy(tag, tag + 4, spare.begin() + 2);
+    }
+    const uint32_t sectors = mainBytes / 512;
+    for (uint32_t s = 0; s < sectors; ++s) {
+        const uint32_t c = ~SwEccReference(page.data() + 512 * s, 512);
+        for (unsigned i = 0; i < 3; ++i)
+            spare[from + 3 * s + i] = static_cast<uint8_t>(c >> (8 * i));
+    }
+    const uint32_t t = ~SwEccReference(spare.data(), mainBytes == 512 ? 8 : 32);
+    spare[from + 3 * sectors] = static_cast<uint8_t>(t);
+    spare[from + 3 * sectors + 1] = static_cast<uint8_t>((t >> 12 & 0xF) | (t >> 16 & 0xF) << 4);
+    return spare;
+}
+
+Bytes EffsListPage(const std::vector<uint16_t>& bad)
+{
+    Bytes page(2112, 0xFF);
+    const uint8_t head[4] = {0x42, 0x23, 0x1A, 0xBB};
+    std::copy(head, head + 4, page.begin());
+    PutLe(page, 8, static_cast<uint32_t>(bad.size()), 2);
+    for (std::size_t k = 0; k < bad.size(); ++k)
+        PutLe(page, 10 + 2 * k, bad[k], 2);
+    // The CRC is part of the main area that the check word covers.
+    PutLe(page, 4, EffsCrcReference(page.data() + 8, 2040), 4);
+    PutLe(page, 2052, EffsCheckWordReference(page.data(), 2048), 4);
+    const uint8_t tail[4] = {0x53, 0x74, 0x98, 0x78};
+    std::copy(tail, tail + 4, page.begin() + 2056);
+    return page;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -29,6 +30,24 @@ struct BmpPage {
     std::vector<uint32_t> entries; // entry k for block D - 1 - k; the rest 0xFFFFFFFF
 };
 Bytes BmpPageBytes(const BmpPage& page, unsigned copy, uint32_t mainBytes, uint32_t spareBytes, bool sixteenBit);
+
+// The FlashFX Pro 3.3 header of a part of `blocks` blocks with `maxbad`
+// reserved blocks: the fixed part, entries k = 1 .. maxbad + 2 as given
+// (0xFFFFFFFF elsewhere), and the CRC-32 over all with its own field zero.
+struct DbbmPart {
+    uint32_t blocks, pagesPerBlock, mainBytes, maxbad;
+};
+Bytes DbbmHeader(const DbbmPart& part, uint32_t next, const std::map<uint32_t, uint32_t>& entries,
+                 uint32_t serial = 0);
+
+// The spare area of a BCM5892 header page: the image page's, with the tag,
+// the inverted software Hamming codes of the page's sectors from `from` and
+// the code of the tag's bytes after them (plain byte order).
+Bytes BcmSpare(const Bytes& page, const Bytes& image, uint32_t mainBytes, uint32_t from);
+
+// The HCC EFFS bad-block list page of 2048 + 64 bytes for a socket with these
+// bad blocks.
+Bytes EffsListPage(const std::vector<uint16_t>& bad);
 
 // Exchanges the bytes of every pair.
 Bytes PairsExchanged(Bytes bytes);
