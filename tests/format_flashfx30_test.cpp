@@ -12,6 +12,7 @@
 #include "include/ProgAPI.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/FlashFxCodes.h"
+#include "tests/support/FormatHarness.h"
 #include "tests/support/SchemeHarness.h"
 
 namespace {
@@ -20,57 +21,15 @@ constexpr uint32_t kFree = 0xFFFFFFFF;
 constexpr uint32_t kBad = 0x7FFFFFFE;
 constexpr uint32_t kBmp = 0x7FFFFFFF;
 
-Geometry Part(uint32_t blocks, uint32_t pages = 64, uint32_t mainBytes = 2048, uint32_t spareBytes = 64,
-              uint8_t width = 8)
-{
-    Geometry g;
-    g.devBlocks = blocks;
-    g.imageBlocks = blocks;
-    g.pagesPerBlock = pages;
-    g.pageWords = mainBytes * 8 / width;
-    g.spareWords = spareBytes * 8 / width;
-    g.width = width;
-    return g;
-}
-
-// Page 0 of logical block `block` as served to DUT d.
-Bytes Served(BadBlockMgr& scheme, const SchemeHarness& h, uint32_t block, unsigned d)
-{
-    ImagePageInfo info{};
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-    unsigned char* data[4] = {};
-    scheme.PageDataGet(block, 0, mode, data, info);
-    EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_SET);
-    return Bytes(data[d], data[d] + h.PageBytes());
-}
-
-BadBlocks On(uint8_t mask, const std::vector<uint32_t>& blocks)
-{
-    BadBlocks bad;
-    for (uint32_t b : blocks)
-        bad[b] = mask;
-    return bad;
-}
-
-// Entries 0 .. given, then those at the given indices, the rest free.
-std::vector<uint32_t> Entries(std::vector<uint32_t> head, uint32_t count,
-                              const std::map<uint32_t, uint32_t>& at = {})
-{
-    head.resize(count, kFree);
-    for (auto [k, value] : at)
-        head[k] = value;
-    return head;
-}
-
 TEST(FlashFx30, HeaderOfA4096BlockPartIsTheKnownBytes)
 {
-    SchemeHarness h(Part(4096));
+    SchemeHarness h(FormatPart(4096));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
     ASSERT_FALSE(h.PowerUp(*scheme, {}));
     ASSERT_EQ(scheme->NumBlocksReadGet(), 4000u);
     ASSERT_EQ(scheme->NumBlocksProgGet(), 4002u);
-    const Bytes copy0 = Served(*scheme, h, 4000, 0);
-    const Bytes copy1 = Served(*scheme, h, 4001, 0);
+    const Bytes copy0 = ServedPage0(*scheme, h, 4000, 0);
+    const Bytes copy1 = ServedPage0(*scheme, h, 4001, 0);
     EXPECT_EQ(Bytes(copy0.begin(), copy0.begin() + 32),
               (Bytes{0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C, 0xA0, 0x0F, 0x00, 0x80, 0x11, 0x80, 0x00, 0x00,
                      0xA0, 0x0F, 0x00, 0x80, 0x11, 0x80, 0x00, 0x08, 0xFF, 0xFF, 0x60, 0x80, 0x60, 0x80, 0xFF, 0xFF}));
@@ -86,7 +45,7 @@ TEST(FlashFx30, HeaderOfA4096BlockPartIsTheKnownBytes)
     EXPECT_EQ(std::popcount(uint32_t{copy0[8]} | copy0[9] << 8 | copy0[10] << 16 | uint32_t{copy0[11]} << 24) % 2, 1);
     EXPECT_EQ(std::popcount(unsigned{copy0[12]} | copy0[13] << 8) % 2, 1);
     EXPECT_EQ(std::popcount(unsigned{copy0[26]} | copy0[27] << 8) % 2, 1);
-    const BmpPage page{0x80000FA0, 0x8011, 0x8060, Entries({kBmp, kBmp}, 504)};
+    const BmpPage page{0x80000FA0, 0x8011, 0x8060, MapEntries({kBmp, kBmp}, 504)};
     EXPECT_EQ(copy0, BmpPageBytes(page, 0, 2048, 64, false));
     EXPECT_EQ(copy1, BmpPageBytes(page, 1, 2048, 64, false));
 }
@@ -106,13 +65,13 @@ TEST(FlashFx30, GeometryWordsFollowTheBlockAndPageSizes)
                           Case{2048, 128, 4096, 128, 0x800007D0, 0x0013, 0x8030},
                           Case{512, 96, 2048, 64, 0x800001F4, 0x8000, 0x800C}}) {
         SCOPED_TRACE(testing::Message() << c.blocks << " x " << c.pages << " x " << c.mainBytes);
-        SchemeHarness h(Part(c.blocks, c.pages, c.mainBytes, c.spareBytes));
+        SchemeHarness h(FormatPart(c.blocks, c.pages, c.mainBytes, c.spareBytes));
         SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
         ASSERT_FALSE(h.PowerUp(*scheme, {}));
         const uint32_t reserved = c.blocks * 24 / 1024;
         const uint32_t entries = (c.mainBytes - 32) / 4;
-        const BmpPage page{c.mainBlocks, c.blockCode, c.reserved, Entries({kBmp, kBmp}, entries)};
-        EXPECT_EQ(Served(*scheme, h, c.blocks - reserved, 0), BmpPageBytes(page, 0, c.mainBytes, c.spareBytes, false));
+        const BmpPage page{c.mainBlocks, c.blockCode, c.reserved, MapEntries({kBmp, kBmp}, entries)};
+        EXPECT_EQ(ServedPage0(*scheme, h, c.blocks - reserved, 0), BmpPageBytes(page, 0, c.mainBytes, c.spareBytes, false));
     }
 }
 
@@ -137,14 +96,14 @@ class FlashFx30Map : public ::testing::TestWithParam<MapCase> {};
 TEST_P(FlashFx30Map, ReservedBadBlocksThenTheCopiesThenTheReplacements)
 {
     const MapCase& c = GetParam();
-    SchemeHarness h(Part(4096));
+    SchemeHarness h(FormatPart(4096));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
     const size_t logged = h.host.EventLog().size();
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x2, c.bad)));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x2, c.bad)));
     EXPECT_TRUE(h.Miscompares().empty());
-    const BmpPage page{0x80000FA0, 0x8011, 0x8060, Entries(c.entries, 504)};
-    EXPECT_EQ(Served(*scheme, h, 4000, 1), BmpPageBytes(page, 0, 2048, 64, false));
-    EXPECT_EQ(Served(*scheme, h, 4001, 1), BmpPageBytes(page, 1, 2048, 64, false));
+    const BmpPage page{0x80000FA0, 0x8011, 0x8060, MapEntries(c.entries, 504)};
+    EXPECT_EQ(ServedPage0(*scheme, h, 4000, 1), BmpPageBytes(page, 0, 2048, 64, false));
+    EXPECT_EQ(ServedPage0(*scheme, h, 4001, 1), BmpPageBytes(page, 1, 2048, 64, false));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 4000), (std::array<uint32_t, 4>{4094, c.copy0, 4094, 4094}));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 4001), (std::array<uint32_t, 4>{4095, c.copy0 + 1, 4095, 4095}));
     for (auto [logical, block] : c.placed)
@@ -173,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"RBA area bad blocks - Skt:1 Index:1", "RBA area bad blocks - Skt:1 Index:3"}},
         MapCase{"BadBlockJustBelowTheReservedArea",
                 {3999, 4000},
-                Entries({kBmp, kBmp, 0x80000F9F}, 96, {{95, kBad}}),
+                MapEntries({kBmp, kBmp, 0x80000F9F}, 96, {{95, kBad}}),
                 4094,
                 {{3999, 4093}},
                 {"RBA area bad blocks - Skt:1 Index:5F"}}),
@@ -182,34 +141,34 @@ INSTANTIATE_TEST_SUITE_P(
 // Only blocks 4095 and 4000 (entries 0 and 95) are free: no pair.
 TEST(FlashFx30, TwoFreeReservedBlocksThatAreNoNeighboursHoldNoCopies)
 {
-    SchemeHarness h(Part(4096));
+    SchemeHarness h(FormatPart(4096));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
     std::vector<uint32_t> bad;
     for (uint32_t b = 4001; b <= 4094; ++b)
         bad.push_back(b);
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, bad)));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, bad)));
     EXPECT_EQ(h.host.EventLog().back(), "BlockMapGenerate found too many blocks!\n");
     EXPECT_EQ(h.Miscompares(), (std::vector<MiscompareCall>{{AlgorithmTypes::READ, 0x1, 0, 1}}));
 }
 
 TEST(FlashFx30, ReplacementsCountDownFromBelowTheCopiesWhenNotFromTheTop)
 {
-    SchemeHarness h(Part(4096));
+    SchemeHarness h(FormatPart(4096));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {5, 6})));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, {5, 6})));
     std::vector<uint32_t> map(504);
     auto& v3 = dynamic_cast<BBMgrDatalight_v3&>(*scheme);
     EXPECT_EQ(v3.BlockMapGenerate(0, map.data(), false), 4095u);
-    EXPECT_EQ(map, Entries({kBmp, kBmp, 0x80000005, 0x80000006}, 504));
+    EXPECT_EQ(map, MapEntries({kBmp, kBmp, 0x80000005, 0x80000006}, 504));
     EXPECT_EQ(v3.BlockMapGenerate(0, map.data(), true), 4095u);
-    EXPECT_EQ(map, Entries({kBmp, kBmp, 0x80000005, 0x80000006}, 504));
+    EXPECT_EQ(map, MapEntries({kBmp, kBmp, 0x80000005, 0x80000006}, 504));
 }
 
 // R - 2 listed bad blocks leave room for the copies; R - 1 fail the socket
 // alone, whether they lie in the main area or the reserved area.
 TEST(FlashFx30, ASocketWithMoreThanRMinus2BadBlocksFailsAloneAndIsPlacedNowhere)
 {
-    SchemeHarness h(Part(4096));
+    SchemeHarness h(FormatPart(4096));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
     BadBlocks bad;
     for (uint32_t i = 0; i < 95; ++i)
@@ -231,7 +190,7 @@ TEST(FlashFx30, ASocketWithMoreThanRMinus2BadBlocksFailsAloneAndIsPlacedNowhere)
 
 TEST(FlashFx30, ReservedAreaWithoutTwoAdjacentFreeBlocksFailsTheSocket)
 {
-    SchemeHarness h(Part(4096));
+    SchemeHarness h(FormatPart(4096));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
     BadBlocks bad;
     for (uint32_t k = 0; k <= 94; k += 2)
@@ -244,7 +203,7 @@ TEST(FlashFx30, ReservedAreaWithoutTwoAdjacentFreeBlocksFailsTheSocket)
 
 TEST(FlashFx30, TheHostsStopEndsThePowerUp)
 {
-    SchemeHarness h(Part(4096));
+    SchemeHarness h(FormatPart(4096));
     h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysStop);
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
     BadBlocks bad;
@@ -257,26 +216,26 @@ TEST(FlashFx30, SixteenBitPartHoldsEveryPairExchangedWhateverFlag8Says)
 {
     for (int flag8 : {0, 1}) {
         SCOPED_TRACE(flag8);
-        SchemeHarness h(Part(1024, 64, 2048, 64, 16));
+        SchemeHarness h(FormatPart(1024, 64, 2048, 64, 16));
         h.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, flag8);
         SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
-        ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {9, 1023})));
-        const Bytes copy0 = Served(*scheme, h, 1000, 0);
+        ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, {9, 1023})));
+        const Bytes copy0 = ServedPage0(*scheme, h, 1000, 0);
         EXPECT_EQ(Bytes(copy0.begin(), copy0.begin() + 8), (Bytes{0xC0, 0xDB, 0x77, 0x95, 0x5C, 0x7A, 0x2C, 0xF7}));
-        const BmpPage page{0x800003E8, 0x8011, 0x8018, Entries({kBad, kBmp, kBmp, 0x80000009}, 504)};
+        const BmpPage page{0x800003E8, 0x8011, 0x8018, MapEntries({kBad, kBmp, kBmp, 0x80000009}, 504)};
         EXPECT_EQ(copy0, BmpPageBytes(page, 0, 2048, 64, true));
         ASSERT_TRUE(scheme->HasSpecialBBmark());
         const uint16_t* program = scheme->GetSpecialBBmark();
         EXPECT_EQ(std::vector<uint16_t>(program, program + 9), (std::vector<uint16_t>{3, 0, 3, 0, 0, 0, 15, 0, 0}));
     }
-    SchemeHarness h(Part(1024));
+    SchemeHarness h(FormatPart(1024));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
     EXPECT_FALSE(scheme->HasSpecialBBmark());
 }
 
 TEST(FlashFx30, OtherPagesOfTheCopiesAreErasedPagesAndTheCopiesGetTheirSpareArea)
 {
-    Geometry g = Part(256, 4);
+    Geometry g = FormatPart(256, 4);
     SchemeHarness h(g);
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
     ASSERT_FALSE(h.PowerUp(*scheme, {}));
@@ -303,7 +262,7 @@ TEST(FlashFx30, OtherPagesOfTheCopiesAreErasedPagesAndTheCopiesGetTheirSpareArea
 
 TEST(FlashFx30, TheCopiesFollowTheImageLessTheReservedBlocks)
 {
-    Geometry g = Part(4096);
+    Geometry g = FormatPart(4096);
     g.imageBlocks = 3000;
     SchemeHarness h(g);
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
@@ -320,13 +279,13 @@ TEST(FlashFx30, RefusesLayoutsItCannotServe)
         Geometry g;
         std::string text;
     };
-    Geometry tooSmall = Part(4096);
+    Geometry tooSmall = FormatPart(4096);
     tooSmall.imageBlocks = 95;
-    Geometry beyond = Part(1024);
+    Geometry beyond = FormatPart(1024);
     beyond.imageBlocks = 1025;
     for (const Case& c : {Case{beyond, "Image blks exceed device blks"},
-                          Case{Part(85, 4), "RBA area of 1 blocks cannot hold the two block map copies"},
-                          Case{Part(5163, 2, 512, 16), "RBA area of 121 blocks exceeds the 120 entries of the block map"},
+                          Case{FormatPart(85, 4), "RBA area of 1 blocks cannot hold the two block map copies"},
+                          Case{FormatPart(5163, 2, 512, 16), "RBA area of 121 blocks exceeds the 120 entries of the block map"},
                           Case{tooSmall, "Image blks 95 leave no room for the 96 blocks of the RBA area"}}) {
         SCOPED_TRACE(c.text);
         SchemeHarness h(c.g);
@@ -337,14 +296,14 @@ TEST(FlashFx30, RefusesLayoutsItCannotServe)
         EXPECT_EQ(e.file, "BBMgr_Datalight_v3.cpp");
     }
     // The largest map that fits.
-    SchemeHarness h(Part(5162, 2, 512, 16));
+    SchemeHarness h(FormatPart(5162, 2, 512, 16));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
     EXPECT_FALSE(h.PowerUp(*scheme, {}));
 }
 
 TEST(FlashFx30, MapWithoutHostMemoryIsRefused)
 {
-    SchemeHarness h(Part(1024));
+    SchemeHarness h(FormatPart(1024));
     h.host.BufAllocFailAt(1);
     SchemePtr scheme = h.Construct(&BBMgrDatalight_v3::Construct);
     const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
@@ -354,7 +313,7 @@ TEST(FlashFx30, MapWithoutHostMemoryIsRefused)
 
 TEST(FlashFx30, ParityBitsOfBothWidths)
 {
-    SchemeHarness h(Part(1024));
+    SchemeHarness h(FormatPart(1024));
     SchemePtr scheme = h.Construct(&BBMgrDatalight_v3::Construct);
     auto& bmp = dynamic_cast<FlashFxBmp&>(*scheme);
     struct Case {
@@ -387,7 +346,7 @@ TEST(FlashFx30, ParityBitsOfBothWidths)
 
 TEST(FlashFx30, DestructorGivesBackItsBuffers)
 {
-    SchemeHarness h(Part(1024, 64, 2048, 64, 16));
+    SchemeHarness h(FormatPart(1024, 64, 2048, 64, 16));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3::Construct);
     ASSERT_FALSE(h.PowerUp(*scheme, {}));
     sim::DebugOutput::Clear();

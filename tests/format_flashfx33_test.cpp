@@ -13,6 +13,7 @@
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/BlockWindow.h"
 #include "tests/support/FlashFxCodes.h"
+#include "tests/support/FormatHarness.h"
 #include "tests/support/SchemeHarness.h"
 
 namespace {
@@ -31,14 +32,6 @@ Geometry Part(uint32_t mainBytes = 2048, uint32_t spareBytes = 64, uint8_t width
     g.spareWords = spareBytes * 8 / width;
     g.width = width;
     return g;
-}
-
-BadBlocks On(uint8_t mask, const std::vector<uint32_t>& blocks)
-{
-    BadBlocks bad;
-    for (uint32_t b : blocks)
-        bad[b] = mask;
-    return bad;
 }
 
 BlockWindow Window(const SchemeHarness& h, uint32_t block)
@@ -131,7 +124,7 @@ TEST_P(FlashFx33Header, HeaderBlocksAndReplacementsFromTheTop)
     const HeaderCase& c = GetParam();
     SchemeHarness h(Part());
     SchemePtr scheme = h.Make(&BBMgrDatalight_v33::Construct);
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x2, c.bad)));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x2, c.bad)));
     EXPECT_TRUE(h.Miscompares().empty());
     BlockWindow w = Window(h, 1022);
     EXPECT_EQ(PageOf(*scheme, w, 0, 1).page, HeaderPage(w, Header(24, c.next, c.entries)));
@@ -255,7 +248,7 @@ TEST(FlashFx33, SixteenBitPartTakesTheCrcOverThePlainHeader)
         SchemeHarness h(Part(2048, 64, 16));
         h.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, flag8);
         SchemePtr scheme = h.Make(&BBMgrDatalight_v33::Construct);
-        ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {1023})));
+        ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, {1023})));
         Bytes header = PairsExchanged(Header(24, 1022, {{1, 0x3FF}, {2, 0x100003FE}, {3, 0x100003FD}}));
         BlockWindow w = Window(h, 1022);
         EXPECT_EQ(PageOf(*scheme, w, 0, 0).page, HeaderPage(w, header)) << flag8;

@@ -15,6 +15,7 @@
 #include "include/ProgAPI.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/FlashFxCodes.h"
+#include "tests/support/FormatHarness.h"
 #include "tests/support/SchemeHarness.h"
 
 namespace {
@@ -22,45 +23,6 @@ namespace {
 constexpr uint32_t kFree = 0xFFFFFFFF;
 constexpr uint32_t kBad = 0x7FFFFFFE;
 constexpr uint32_t kBmp = 0x7FFFFFFF;
-
-Geometry Part(uint32_t blocks, uint32_t mainBytes = 2048, uint32_t spareBytes = 64, uint8_t width = 8)
-{
-    Geometry g;
-    g.devBlocks = blocks;
-    g.imageBlocks = blocks;
-    g.pagesPerBlock = 64;
-    g.pageWords = mainBytes * 8 / width;
-    g.spareWords = spareBytes * 8 / width;
-    g.width = width;
-    return g;
-}
-
-Bytes Served(BadBlockMgr& scheme, const SchemeHarness& h, uint32_t block, unsigned d)
-{
-    ImagePageInfo info{};
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-    unsigned char* data[4] = {};
-    scheme.PageDataGet(block, 0, mode, data, info);
-    EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_SET);
-    return Bytes(data[d], data[d] + h.PageBytes());
-}
-
-BadBlocks On(uint8_t mask, const std::vector<uint32_t>& blocks)
-{
-    BadBlocks bad;
-    for (uint32_t b : blocks)
-        bad[b] = mask;
-    return bad;
-}
-
-std::vector<uint32_t> Entries(std::vector<uint32_t> head, uint32_t count,
-                              const std::map<uint32_t, uint32_t>& at = {})
-{
-    head.resize(count, kFree);
-    for (auto [k, value] : at)
-        head[k] = value;
-    return head;
-}
 
 Bytes Spare(const Bytes& page, uint32_t mainBytes)
 {
@@ -126,15 +88,15 @@ Bytes V41Spare(const Bytes& page, uint32_t mainBytes, uint32_t spareBytes, uint3
 
 TEST(FlashFx41, TwoCodeCopiesAndTheStatusByteWithTheDefaults)
 {
-    SchemeHarness h(Part(1024));
+    SchemeHarness h(FormatPart(1024));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v41::Construct);
     EXPECT_EQ(std::vector<std::string>(h.host.EventLog().end() - 2, h.host.EventLog().end()),
               (std::vector<std::string>{"Two copies of ECC result stored from #12 and #8 of spare area, 0 based.\n",
                                         "Block Status is stored at #7th byte of spare area, 0 based. will be updated\n"}));
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x2, {5, 1023})));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x2, {5, 1023})));
     for (uint32_t copy = 0; copy < 2; ++copy) {
-        const Bytes page = Served(*scheme, h, 1000 + copy, 1);
-        const BmpPage bmp{0x800003E8, 0x8011, 0x8018, Entries({kBad, kBmp, kBmp, 0x80000005}, 504)};
+        const Bytes page = ServedPage0(*scheme, h, 1000 + copy, 1);
+        const BmpPage bmp{0x800003E8, 0x8011, 0x8018, MapEntries({kBad, kBmp, kBmp, 0x80000005}, 504)};
         const Bytes plain = BmpPageBytes(bmp, copy, 2048, 64, false);
         EXPECT_TRUE(std::equal(page.begin(), page.begin() + 2048, plain.begin()));
         EXPECT_EQ(Spare(page, 2048), V41Spare(plain, 2048, 64, 12, 8, 7));
@@ -145,16 +107,16 @@ TEST(FlashFx41, TwoCodeCopiesAndTheStatusByteWithTheDefaults)
         EXPECT_EQ(page[2048 + 20], s2[2]);
         EXPECT_EQ(Bytes(page.begin() + 2048 + 21, page.begin() + 2048 + 24), Bytes(s3.begin(), s3.end()));
         EXPECT_EQ(Bytes(page.begin() + 2048 + 17, page.begin() + 2048 + 20), Bytes(s3.begin(), s3.end()));
-        EXPECT_EQ(Served(*scheme, h, 1000 + copy, 1), page) << "asked for again";
+        EXPECT_EQ(ServedPage0(*scheme, h, 1000 + copy, 1), page) << "asked for again";
     }
 }
 
 TEST(FlashFx41, SmallPagesKeepBothCopiesApart)
 {
-    SchemeHarness h(Part(1024, 512, 16));
+    SchemeHarness h(FormatPart(1024, 64, 512, 16));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v41::Construct);
     ASSERT_FALSE(h.PowerUp(*scheme, {}));
-    const Bytes page = Served(*scheme, h, 1000, 0);
+    const Bytes page = ServedPage0(*scheme, h, 1000, 0);
     const Code3 code = DclReference(page.data(), 512);
     EXPECT_EQ(Spare(page, 512), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, code[0], code[1], code[2], 0xFF,
                                        code[0], code[1], code[2], 0xFF}));
@@ -173,14 +135,14 @@ TEST(FlashFx41, OffsetsThatDoNotFitAreIgnoredAndTheStatusPositionTakesAnyValue)
           Case{{{"ECC2 store from", 0}}, 12, 0, 0xFFFF, {"Two copies of ECC result stored from #12 and #0 of spare area, 0 based.\n"}},
           Case{{{"Block Status Position", 70}}, 12, 8, 70, {"Two copies of ECC result stored from #12 and #8 of spare area, 0 based.\n"}},
           Case{{{"Block Status Position", 3}, {"ECC1 store from", 20}}, 20, 8, 3, {}}}) {
-        SchemeHarness h(Part(1024));
+        SchemeHarness h(FormatPart(1024));
         h.Features(c.features);
         SchemePtr scheme = h.Make(&BBMgrDatalight_v41::Construct);
         if (!c.posted.empty()) {
             EXPECT_EQ(h.host.EventLog().back(), c.posted.back());
         }
         ASSERT_FALSE(h.PowerUp(*scheme, {}));
-        const Bytes page = Served(*scheme, h, 1000, 3);
+        const Bytes page = ServedPage0(*scheme, h, 1000, 3);
         EXPECT_EQ(Spare(page, 2048), V41Spare(page, 2048, 64, c.ecc1, c.ecc2, c.status)) << c.ecc1 << " " << c.ecc2;
     }
 }
@@ -191,12 +153,12 @@ TEST(FlashFx41, SixteenBitPartComputesTheCodesInPlainOrder)
 {
     for (int flag8 : {0, 1}) {
         SCOPED_TRACE(flag8);
-        SchemeHarness h(Part(1024, 2048, 64, 16));
+        SchemeHarness h(FormatPart(1024, 64, 2048, 64, 16));
         h.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, flag8);
         SchemePtr scheme = h.Make(&BBMgrDatalight_v41::Construct);
         ASSERT_FALSE(h.PowerUp(*scheme, {}));
-        const Bytes page = Served(*scheme, h, 1000, 0);
-        const BmpPage bmp{0x800003E8, 0x8011, 0x8018, Entries({kBmp, kBmp}, 504)};
+        const Bytes page = ServedPage0(*scheme, h, 1000, 0);
+        const BmpPage bmp{0x800003E8, 0x8011, 0x8018, MapEntries({kBmp, kBmp}, 504)};
         Bytes plain = BmpPageBytes(bmp, 0, 2048, 64, false);
         Bytes spare = V41Spare(plain, 2048, 64, 12, 8, 64);
         spare[6] = 0x0F;
@@ -207,7 +169,7 @@ TEST(FlashFx41, SixteenBitPartComputesTheCodesInPlainOrder)
 
 TEST(FlashFx41, WritesItsLinesAroundThoseOfItsBase)
 {
-    SchemeHarness h(Part(1024));
+    SchemeHarness h(FormatPart(1024));
     sim::DebugOutput::Clear();
     SchemePtr scheme = h.Make(&BBMgrDatalight_v41::Construct);
     EXPECT_NE(sim::DebugOutput::Text().find("BBMgrDatalight_v41 construct\n"), std::string::npos);
@@ -224,15 +186,15 @@ TEST(FlashFx41, WritesItsLinesAroundThoseOfItsBase)
 TEST(FlashFxOmap, SpareByte3IsZeroInTheTargetsOrder)
 {
     for (uint8_t width : {8, 16}) {
-        SchemeHarness h(Part(1024, 2048, 64, width));
+        SchemeHarness h(FormatPart(1024, 64, 2048, 64, width));
         SchemePtr scheme = h.Make(&BBMgrDatalight_v41_OMAP::Construct);
         ASSERT_FALSE(h.PowerUp(*scheme, {}));
-        const BmpPage bmp{0x800003E8, 0x8011, 0x8018, Entries({kBmp, kBmp}, 504)};
+        const BmpPage bmp{0x800003E8, 0x8011, 0x8018, MapEntries({kBmp, kBmp}, 504)};
         Bytes plain = BmpPageBytes(bmp, 1, 2048, 64, false);
         plain[2048 + 3] = 0x00;
-        const Bytes page = Served(*scheme, h, 1001, 2);
+        const Bytes page = ServedPage0(*scheme, h, 1001, 2);
         EXPECT_EQ(page, width == 16 ? PairsExchanged(plain) : plain) << int{width};
-        EXPECT_EQ(Served(*scheme, h, 1001, 2), page);
+        EXPECT_EQ(ServedPage0(*scheme, h, 1001, 2), page);
     }
 }
 
@@ -246,7 +208,7 @@ TEST(FlashFxOmap, ControllerEccStateFollowsTheBlockCount)
                           Case{{{"OMAP ECC Block Cnt", 10}}, {{9, 0}, {10, 15}}},
                           Case{{{"OMAP ECC Block Cnt", 0}}, {{0, 15}}},
                           Case{{{"OMAP ECC Block Cnt", 0x80000000}}, {{0, 15}, {5, 15}}}}) {
-        SchemeHarness h(Part(1024));
+        SchemeHarness h(FormatPart(1024));
         h.Features(c.features);
         SchemePtr scheme = h.Make(&BBMgrDatalight_v41_OMAP::Construct);
         for (auto [block, state] : c.states)
@@ -258,7 +220,7 @@ TEST(FlashFxOmap, EccStoreFromBeyondTheCodesIsReportedAndIgnored)
 {
     for (auto [from, line] : {std::pair{60u, std::string("WARNNING! The value 60 of [ECC store from] is invalid, max #51 allowed\n")},
                               std::pair{51u, std::string()}}) {
-        SchemeHarness h(Part(1024));
+        SchemeHarness h(FormatPart(1024));
         h.host.FeatureSet("ECC store from", from);
         SchemePtr scheme = h.Make(&BBMgrDatalight_v41_OMAP::Construct);
         const auto& log = h.host.EventLog();
@@ -292,12 +254,12 @@ class MarvelEccMap : public ::testing::TestWithParam<TopScanCase> {};
 TEST_P(MarvelEccMap, TopScanThenReplacementsEntryAfterEntry)
 {
     const TopScanCase& c = GetParam();
-    SchemeHarness h(Part(4096));
+    SchemeHarness h(FormatPart(4096));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3MVECC::Construct);
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x4, c.bad)));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x4, c.bad)));
     EXPECT_TRUE(h.Miscompares().empty());
-    const BmpPage bmp{0x80000FA0, 0x8011, 0x8060, Entries(c.entries, 504)};
-    const Bytes page = Served(*scheme, h, 4000, 2);
+    const BmpPage bmp{0x80000FA0, 0x8011, 0x8060, MapEntries(c.entries, 504)};
+    const Bytes page = ServedPage0(*scheme, h, 4000, 2);
     const Bytes plain = BmpPageBytes(bmp, 0, 2048, 64, false);
     EXPECT_TRUE(std::equal(page.begin(), page.begin() + 2048, plain.begin()));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 4000), (std::array<uint32_t, 4>{4094, 4094, c.copy0, 4094}));
@@ -328,9 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
 // area onto image block 3999. The socket fails alone instead.
 TEST(MarvelEcc, ReplacementsThatWouldLeaveTheReservedAreaFailTheSocket)
 {
-    SchemeHarness h(Part(4096));
+    SchemeHarness h(FormatPart(4096));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3MVECC::Construct);
-    BadBlocks bad = On(0x1, {4094});
+    BadBlocks bad = BadOn(0x1, {4094});
     for (uint32_t i = 0; i < 93; ++i)
         bad[100 + i] = 0x1;
     bad[100] = 0x3;
@@ -345,7 +307,7 @@ TEST(MarvelEcc, ReplacementsThatWouldLeaveTheReservedAreaFailTheSocket)
 // reserved area and the map page.
 TEST(MarvelEcc, TopScanThatWouldLeaveTheReservedAreaFailsTheSocket)
 {
-    SchemeHarness h(Part(4096, 512, 64));
+    SchemeHarness h(FormatPart(4096, 64, 512, 64));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3MVECC::Construct);
     BadBlocks bad;
     for (uint32_t i = 0; i < 48; ++i)
@@ -360,17 +322,17 @@ TEST(MarvelEcc, EverySectorsCodeAtSpareByte40InBusOrder)
     for (uint8_t width : {8, 16})
         for (int flag8 : {0, 1}) {
             SCOPED_TRACE(testing::Message() << int{width} << " bits, flag 8 " << flag8);
-            SchemeHarness h(Part(1024, 2048, 64, width));
+            SchemeHarness h(FormatPart(1024, 64, 2048, 64, width));
             h.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, flag8);
             SchemePtr scheme = h.Make(&BBMgrDatalight_v3MVECC::Construct);
-            ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {3, 1022})));
-            const BmpPage bmp{0x800003E8, 0x8011, 0x8018, Entries({kBad, kBad, kBmp, kBmp, 0x80000003}, 504)};
+            ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, {3, 1022})));
+            const BmpPage bmp{0x800003E8, 0x8011, 0x8018, MapEntries({kBad, kBad, kBmp, kBmp, 0x80000003}, 504)};
             Bytes plain = BmpPageBytes(bmp, 1, 2048, 64, false);
             for (uint32_t s = 0; s < 4; ++s) {
                 const auto code = Monahans6Ref(plain.data() + 512 * s, 1);
                 std::copy(code.begin(), code.end(), plain.begin() + 2048 + 40 + 6 * s);
             }
-            const Bytes page = Served(*scheme, h, 1001, 0);
+            const Bytes page = ServedPage0(*scheme, h, 1001, 0);
             EXPECT_EQ(page, width == 16 ? PairsExchanged(plain) : plain);
             if (width == 16) {
                 // The bus page read high byte first gives the same code.
@@ -383,20 +345,20 @@ TEST(MarvelEcc, EverySectorsCodeAtSpareByte40InBusOrder)
 
 TEST(MarvelEcc, RefusesASpareAreaWithoutRoomForTheCodes)
 {
-    SchemeHarness h(Part(1024, 512, 16));
+    SchemeHarness h(FormatPart(1024, 64, 512, 16));
     SchemePtr scheme = h.Construct(&BBMgrDatalight_v3MVECC::Construct);
     const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
     EXPECT_EQ(e.code, 553u);
     EXPECT_EQ(e.text, "Spare area of 16 bytes cannot hold the ECC of 1 sectors from byte 40");
     EXPECT_EQ(e.file, "BBMgr_Datalight_v3_MVECC.cpp");
-    SchemeHarness wide(Part(1024, 4096, 128));
+    SchemeHarness wide(FormatPart(1024, 64, 4096, 128));
     SchemePtr accepted = wide.Make(&BBMgrDatalight_v3MVECC::Construct);
     EXPECT_FALSE(wide.PowerUp(*accepted, {}));
 }
 
 TEST(MarvelEcc, DestructorGivesBackItsBuffers)
 {
-    SchemeHarness h(Part(1024, 2048, 64, 16));
+    SchemeHarness h(FormatPart(1024, 64, 2048, 64, 16));
     SchemePtr scheme = h.Make(&BBMgrDatalight_v3MVECC::Construct);
     EXPECT_TRUE(scheme->HasSpecialBBmark());
     sim::DebugOutput::Clear();

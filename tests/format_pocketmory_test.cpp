@@ -12,6 +12,7 @@
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/BlockWindow.h"
 #include "tests/support/FlashFxCodes.h"
+#include "tests/support/FormatHarness.h"
 #include "tests/support/SchemeHarness.h"
 
 namespace {
@@ -63,14 +64,6 @@ SchemePtr Make(SchemeHarness& h, const Features& features)
 {
     h.Features(features);
     return h.Make(&BBMgr_SAMSUNG_Pocketmory::Construct);
-}
-
-BadBlocks On(uint8_t mask, const std::vector<uint32_t>& blocks)
-{
-    BadBlocks bad;
-    for (uint32_t b : blocks)
-        bad[b] = mask;
-    return bad;
 }
 
 struct Served {
@@ -195,7 +188,7 @@ TEST_P(PocketMoryOneBank, PlacesThePartitionsAndListsTheBadBlocks)
     const MapCase& c = GetParam();
     SchemeHarness h(Part());
     SchemePtr scheme = Make(h, Layout(kOneBank));
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x2, c.bad)));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x2, c.bad)));
     if (!c.failure.empty()) {
         EXPECT_EQ(h.Miscompares(), (std::vector<MiscompareCall>{{AlgorithmTypes::READ, 0x2, 0, 1}}));
         EXPECT_EQ(h.host.EventLog().back(), c.failure);
@@ -267,7 +260,7 @@ TEST(PocketMory, DataAreaToTheBanksEndStaysInsideTheMap)
     layout[6].length = 24;
     SchemeHarness h(Part());
     SchemePtr scheme = Make(h, Layout(layout));
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {63})));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, {63})));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 63), (std::array<uint32_t, 4>{32, 63, 63, 63}));
 }
 
@@ -299,7 +292,7 @@ TEST_P(PocketMoryBanks, EveryBankIsLaidOutOnItsOwnBlocks)
         EXPECT_EQ(h.host.BlockSelectedGet(1, 30 * b + 12), 1) << "context block of bank " << b;
         EXPECT_EQ(h.host.BlockSelectedGet(1, 30 * b + 28), 0) << "pad of bank " << b;
     }
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {9, 21, ps + 2, ps + 9, ps + 12, ps + 21})));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, {9, 21, ps + 2, ps + 9, ps + 12, ps + 21})));
     EXPECT_TRUE(h.Miscompares().empty());
     const std::vector<std::pair<uint32_t, uint32_t>> placed = {
         {9, 16}, {21, 17}, {10, 10}, {12, 12}, {ls + 1, ps + 1}, {ls + 2, ps + 3},
@@ -319,12 +312,12 @@ TEST_P(PocketMoryBanks, ABadSystemBlockOfAnyBankFailsTheSocket)
     SchemeHarness h(Part(c.blocks));
     SchemePtr scheme = Make(h, Layout(kBanks, c.option));
     const uint32_t ps = 32 * (c.banks - 1);
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x4, {ps})));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x4, {ps})));
     EXPECT_EQ(h.Miscompares(), (std::vector<MiscompareCall>{{AlgorithmTypes::READ, 0x4, 0, 1}}));
     EXPECT_EQ(h.host.EventLog().back(), "System block is bad, " + std::to_string(ps) + " bad block in socket 2 \n");
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 5)[2], kNone);
     h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysStop);
-    EXPECT_TRUE(h.PowerUp(*scheme, On(0x4, {ps})));
+    EXPECT_TRUE(h.PowerUp(*scheme, BadOn(0x4, {ps})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, PocketMoryBanks,
@@ -339,7 +332,7 @@ TEST(PocketMory, StepTwoTakesEveryOtherContextBlock)
 {
     SchemeHarness h(Part());
     SchemePtr scheme = Make(h, Layout(kOneBank, 0x00010000));
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {24, 25, 15, 41})));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, {24, 25, 15, 41})));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 24)[0], 26u);
     BlockWindow w(24, 4, h.PageBytes());
     const Record record{0, 20, 0, 3, 2, {15, 41}, {{0, 0xBB}}, {1, 0, 0, 0}};
@@ -350,7 +343,7 @@ TEST(PocketMory, SystemPageOn128PageBlocksAndErasedImagePagesLeftOut)
 {
     SchemeHarness h(Part(64, 128));
     SchemePtr scheme = Make(h, Layout(kOneBank));
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x8, {24})));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x8, {24})));
     BlockWindow w(0, 128, h.PageBytes());
     const Served system = PageOf(*scheme, w, 126);
     ASSERT_EQ(system.mode, BadBlockMgr::DATA_MODE_SET);

@@ -9,6 +9,7 @@
 #include "bbm/format/BBMgr_TI_XL_FFX3.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/FlashFxCodes.h"
+#include "tests/support/FormatHarness.h"
 #include "tests/support/SchemeHarness.h"
 
 namespace {
@@ -18,41 +19,6 @@ constexpr uint32_t kBad = 0x7FFFFFFE;
 constexpr uint32_t kBmp = 0x7FFFFFFF;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-Geometry Part(uint32_t blocks, uint32_t pages = 64, uint32_t mainBytes = 2048, uint32_t spareBytes = 64)
-{
-    Geometry g;
-    g.devBlocks = blocks;
-    g.imageBlocks = blocks;
-    g.pagesPerBlock = pages;
-    g.pageWords = mainBytes;
-    g.spareWords = spareBytes;
-    return g;
-}
-
-Bytes Served(BadBlockMgr& scheme, const SchemeHarness& h, uint32_t block, unsigned d)
-{
-    ImagePageInfo info{};
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-    unsigned char* data[4] = {};
-    scheme.PageDataGet(block, 0, mode, data, info);
-    EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_SET);
-    return Bytes(data[d], data[d] + h.PageBytes());
-}
-
-BadBlocks On(uint8_t mask, const std::vector<uint32_t>& blocks)
-{
-    BadBlocks bad;
-    for (uint32_t b : blocks)
-        bad[b] = mask;
-    return bad;
-}
-
-std::vector<uint32_t> Entries(std::vector<uint32_t> head, uint32_t count)
-{
-    head.resize(count, kFree);
-    return head;
-}
-
 uint32_t Dut1(BadBlockMgr& scheme, uint32_t logical)
 {
     return SchemeHarness::Translate(scheme, logical)[0];
@@ -61,7 +27,7 @@ uint32_t Dut1(BadBlockMgr& scheme, uint32_t logical)
 // The defaults on 4096 blocks: R = 3 x 3931 / 128 = 92 reserved blocks.
 TEST(TiXLoader, DefaultsLayTheImagesOutAndTheFileSystemHeader)
 {
-    SchemeHarness h(Part(4096));
+    SchemeHarness h(FormatPart(4096));
     SchemePtr scheme = h.Make(&BBMgr_TI_XL_FFX3::Construct);
     EXPECT_EQ(std::vector<std::string>(h.host.EventLog().begin(), h.host.EventLog().begin() + 3),
               (std::vector<std::string>{"1st ptn, start at blk #0, total #52 blks\n",
@@ -74,12 +40,12 @@ TEST(TiXLoader, DefaultsLayTheImagesOutAndTheFileSystemHeader)
         EXPECT_EQ(h.host.BlockSelectedGet(1, block), 1) << block;
     EXPECT_FALSE(scheme->HasSpecialBBmark());
 
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {200})));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, {200})));
     // 3839 file-system blocks outside the reserved area, eleven one bits; the
     // block holds 0x20000 bus words, 0 in 16 bits; block 200 is entry 35.
-    const BmpPage page{0x00000EFF, 0x8000, 0x805C, Entries({kBmp, kBmp, 0x00000023}, 504)};
-    EXPECT_EQ(Served(*scheme, h, 4004, 0), BmpPageBytes(page, 0, 2048, 64, false));
-    EXPECT_EQ(Served(*scheme, h, 4005, 0), BmpPageBytes(page, 1, 2048, 64, false));
+    const BmpPage page{0x00000EFF, 0x8000, 0x805C, MapEntries({kBmp, kBmp, 0x00000023}, 504)};
+    EXPECT_EQ(ServedPage0(*scheme, h, 4004, 0), BmpPageBytes(page, 0, 2048, 64, false));
+    EXPECT_EQ(ServedPage0(*scheme, h, 4005, 0), BmpPageBytes(page, 1, 2048, 64, false));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 200), (std::array<uint32_t, 4>{4093, 200, 200, 200}));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 4004), (std::array<uint32_t, 4>{4094, 4094, 4094, 4094}));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 52), (std::array<uint32_t, 4>{kNone, kNone, kNone, kNone}));
@@ -105,9 +71,9 @@ class TiXLoaderImages : public ::testing::TestWithParam<ImageCase> {};
 TEST_P(TiXLoaderImages, EachImageSkipsItsBadBlocksInsideItsArea)
 {
     const ImageCase& c = GetParam();
-    SchemeHarness h(Part(1024));
+    SchemeHarness h(FormatPart(1024));
     SchemePtr scheme = h.Make(&BBMgr_TI_XL_FFX3::Construct);
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, c.bad)));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, c.bad)));
     if (!c.failure.empty()) {
         EXPECT_EQ(h.Miscompares(), (std::vector<MiscompareCall>{{AlgorithmTypes::READ, 0x1, 0, 1}}));
         EXPECT_EQ(h.host.EventLog().back(), c.failure);
@@ -140,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 // system's first.
 TEST(TiXLoader, BadBlocksOfImage2BeyondItsPaddingFailTheSocket)
 {
-    SchemeHarness h(Part(1024));
+    SchemeHarness h(FormatPart(1024));
     h.Features({{BBMgr_TI_XL_FFX3::kImg2BlocksFeature, 110}});
     SchemePtr scheme = h.Make(&BBMgr_TI_XL_FFX3::Construct);
     ASSERT_FALSE(h.PowerUp(*scheme, {{53, 0x2}, {60, 0x2}, {70, 0x2}, {61, 0x4}, {62, 0x4}}));
@@ -152,7 +118,7 @@ TEST(TiXLoader, BadBlocksOfImage2BeyondItsPaddingFailTheSocket)
 
 TEST(TiXLoader, ABadBlockBeforeImage1FailsTheSocket)
 {
-    SchemeHarness h(Part(1024));
+    SchemeHarness h(FormatPart(1024));
     h.Features({{BBMgr_TI_XL_FFX3::kImg1StartFeature, 4}, {BBMgr_TI_XL_FFX3::kImg1BlocksFeature, 40}});
     SchemePtr scheme = h.Make(&BBMgr_TI_XL_FFX3::Construct);
     ASSERT_FALSE(h.PowerUp(*scheme, {{2, 0x8}, {7, 0x1}}));
@@ -166,11 +132,11 @@ TEST(TiXLoader, ABadBlockBeforeImage1FailsTheSocket)
 // file-system bad blocks need more fails alone.
 TEST(TiXLoader, FileSystemReplacementsStayInsideTheReservedArea)
 {
-    SchemeHarness h(Part(1024));
+    SchemeHarness h(FormatPart(1024));
     SchemePtr scheme = h.Make(&BBMgr_TI_XL_FFX3::Construct);
     // R = 3 x 859 / 128 = 20, from block 1004.
     ASSERT_EQ(scheme->NumBlocksReadGet(), 1004u);
-    BadBlocks bad = On(0x1, {1022});
+    BadBlocks bad = BadOn(0x1, {1022});
     for (uint32_t i = 0; i < 17; ++i)
         bad[300 + i] = 0x1;
     ASSERT_FALSE(h.PowerUp(*scheme, bad));
@@ -200,7 +166,7 @@ TEST(TiXLoader, RefusesAreasThatOverlapOrLeaveThePart)
           Case{{{T::kFsStartFeature, 899}}, "Invalid setting for \"TI Partition: FS Image Start Block\": 899 (at most 898)"}}) {
         SCOPED_TRACE(c.text);
         // An image of 900 blocks, so that the copies would come before block 899.
-        Geometry g = Part(1024);
+        Geometry g = FormatPart(1024);
         g.imageBlocks = 900;
         SchemeHarness h(g);
         h.Features(c.features);
@@ -215,16 +181,16 @@ TEST(TiXLoader, RefusesAreasThatOverlapOrLeaveThePart)
 // 8 KiB pages: 2040 entries, all written from a map of their size.
 TEST(TiXLoader, LargePagesHoldEveryEntryOfTheMap)
 {
-    SchemeHarness h(Part(1024, 2, 8192, 256));
+    SchemeHarness h(FormatPart(1024, 2, 8192, 256));
     SchemePtr scheme = h.Make(&BBMgr_TI_XL_FFX3::Construct);
-    ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {1023, 170})));
-    const BmpPage page{0x80000347, 0x4000, 0x8014, Entries({kBad, kBmp, kBmp, 0x80000005}, 2040)};
-    EXPECT_EQ(Served(*scheme, h, 1004, 0), BmpPageBytes(page, 0, 8192, 256, false));
+    ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x1, {1023, 170})));
+    const BmpPage page{0x80000347, 0x4000, 0x8014, MapEntries({kBad, kBmp, kBmp, 0x80000005}, 2040)};
+    EXPECT_EQ(ServedPage0(*scheme, h, 1004, 0), BmpPageBytes(page, 0, 8192, 256, false));
 }
 
 TEST(TiXLoader, DestructorGivesBackItsBuffers)
 {
-    SchemeHarness h(Part(1024));
+    SchemeHarness h(FormatPart(1024));
     SchemePtr scheme = h.Make(&BBMgr_TI_XL_FFX3::Construct);
     sim::DebugOutput::Clear();
     scheme.reset();

@@ -60,7 +60,7 @@ protected:
     };
 
     // Entries of the map page: (main-area bytes - 32) / 4.
-    uint32_t MapEntries() const { return (m_mainarea_sz_bytes - 32) / 4; }
+    uint32_t MapEntries() const { return m_mainarea_sz_bytes > 32 ? (m_mainarea_sz_bytes - 32) / 4 : 0; }
 
     // A reserved area of `reserved` blocks at the device end: its layout
     // checks, N, the page buffers, and the two copies in the host's mask.
