@@ -50,14 +50,7 @@ const std::vector<Partition> kBanks = {{1, 1, 1},    {2, 3, 1},   {4, 7, 2}, {8,
 Geometry Part(uint32_t blocks = 64, uint32_t pages = 4, uint32_t mainBytes = 2048, uint32_t spareBytes = 64,
               uint8_t width = 8)
 {
-    Geometry g;
-    g.devBlocks = blocks;
-    g.imageBlocks = blocks;
-    g.pagesPerBlock = pages;
-    g.pageWords = mainBytes * 8 / width;
-    g.spareWords = spareBytes * 8 / width;
-    g.width = width;
-    return g;
+    return FormatPart(blocks, pages, mainBytes, spareBytes, width);
 }
 
 SchemePtr Make(SchemeHarness& h, const Features& features)
