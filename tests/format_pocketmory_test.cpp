@@ -3,6 +3,7 @@
 // the system and context pages with their BCH spare areas.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,11 +30,15 @@ Features Layout(const std::vector<Partition>& p, uint32_t option = 0)
 {
     Features f;
     for (uint32_t n = 1; n <= 7; ++n) {
-        const std::string prefix = "PocketMory " + std::to_string(n) + " ";
-        f[prefix + "Start"] = p[n - 1].start;
-        f[prefix + "End"] = p[n - 1].end;
-        f[prefix + "Length"] = p[n - 1].length;
-        f[prefix + "Option"] = n == 1 ? option : 0x5A;
+        auto name = [n](const char* field) {
+            char text[40];
+            std::snprintf(text, sizeof text, "PocketMory %u %s", static_cast<unsigned>(n), field);
+            return std::string(text);
+        };
+        f[name("Start")] = p[n - 1].start;
+        f[name("End")] = p[n - 1].end;
+        f[name("Length")] = p[n - 1].length;
+        f[name("Option")] = n == 1 ? option : 0x5A;
     }
     return f;
 }
