@@ -116,6 +116,17 @@ TEST(TiXLoader, BadBlocksOfImage2BeyondItsPaddingFailTheSocket)
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 162), (std::array<uint32_t, 4>{162, kNone, 164, 162}));
 }
 
+TEST(TiXLoader, TheHostsStopEndsThePowerUpBeforeAnyMapIsBuilt)
+{
+    SchemeHarness h(FormatPart(1024));
+    h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysStop);
+    SchemePtr scheme = h.Make(&BBMgr_TI_XL_FFX3::Construct);
+    EXPECT_TRUE(h.PowerUp(*scheme, BadOn(0x1, {10, 20})));
+    EXPECT_EQ(h.Miscompares().size(), 1u);
+    EXPECT_TRUE(h.PowerUp(*scheme, BadOn(0x4, {1023, 1022, 1021, 1020, 1019, 1018, 1017, 1016, 1015, 1014, 1013,
+                                                 1012, 1011, 1010, 1009, 1008, 1007, 1006, 1005})));
+}
+
 TEST(TiXLoader, ABadBlockBeforeImage1FailsTheSocket)
 {
     SchemeHarness h(FormatPart(1024));
