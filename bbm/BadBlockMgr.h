@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <source_location>
+#include <string>
 
 #include "include/AlgorithmTypes.h"
 #include "include/FlashAlg64.h"
@@ -266,6 +268,14 @@ protected:
     // The replacement that a scheme keeps in the `value` word of the first
     // entry of DUT d's list for `block`; `block` itself when it is not listed.
     uint32_t ReplacementOf(uint32_t dut, uint32_t block) const;
+
+    // Fails, once each, the active sockets on which an image block that the
+    // host selected for programming has no device block (its translation is
+    // kNoBlock or past the device end), with the line that `describe` gives
+    // for that block and DUT; DUTs in `skip` (bit d for DUT d) are left
+    // alone. Answers true when the host said stop (bbm/UnplacedBlocks.cpp).
+    bool FailUnplacedBlocks(const std::function<std::string(uint32_t logical, uint32_t dut)>& describe,
+                            uint8_t skip = 0);
 
     // Posts one formatted line to the event log.
     void PostEvent(const char* format, ...) __attribute__((format(printf, 2, 3)));

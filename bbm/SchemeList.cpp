@@ -8,6 +8,9 @@
 #include "bbm/format/BBMgr_Datalight_v3_MVECC.h"
 #include "bbm/format/BBMgr_Datalight_v41.h"
 #include "bbm/format/BBMgr_Datalight_v41_OMAP.h"
+#include "bbm/format/BBMgr_MTK.h"
+#include "bbm/format/BBMgr_MTK_FDM45.h"
+#include "bbm/format/BBMgr_MTK_KRL.h"
 #include "bbm/format/BBMgr_SAM_PocketMory.h"
 #include "bbm/format/BBMgr_Skip_HCC_EFFS.h"
 #include "bbm/format/BBMgr_TI_XL_FFX3.h"
@@ -15,6 +18,7 @@
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
 #include "bbm/partition/BBMgr_KV310_Broadcom.h"
+#include "bbm/partition/BBMgr_MTK_MTD_MP.h"
 #include "bbm/partition/BBMgr_Marvell.h"
 #include "bbm/partition/BBMgr_NFC_ECC_Multiple_Partition.h"
 #include "bbm/partition/BBMgr_OlbrechtMPF.h"
@@ -25,8 +29,16 @@
 #include "bbm/partition/BBMgr_QualcommMPF.h"
 #include "bbm/partition/BBMgr_QualcommMPF_21.h"
 #include "bbm/partition/BBMgr_QualcommSkipEFS.h"
+#include "bbm/partition/BBMgr_Quillon_MultiPartition.h"
 #include "bbm/partition/BBMgr_SkipMPF_MLC.h"
 #include "bbm/partition/BBMgr_Skip_MPF_OMAP.h"
+#include "bbm/partition/BBMgr_Skip_Partition.h"
+#include "bbm/partition/BBMgr_Skip_Partition_NO_OMAP_boot.h"
+#include "bbm/partition/BBMgr_Skip_Partition_OMAP_boot.h"
+#include "bbm/partition/BBMgr_Skip_Partition_Table.h"
+#include "bbm/partition/BBMgr_Skip_Partition_V21.h"
+#include "bbm/partition/BBMgr_Tellurion2.h"
+#include "bbm/partition/BBMgr_Tellurion2_1_27.h"
 #include "bbm/partition/BBMgr_UM_R210_04.h"
 #include "bbm/partition/BBMgr_X-Loader_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
@@ -73,14 +85,18 @@ void RegisterBBSchemes()
         &BBMgr_GBBM2::QueryBBScheme,
         &BBMgr_GBBM2_UPCB::QueryBBScheme,
         &BBMgr_Skip_Quillon::QueryBBScheme,
+        &BBMgr_Tellurion2::QueryBBScheme,
         &BBMgr_Skip_BBMark::QueryBBScheme,
         &BBMgr_1000_Logical_Block_Skip::QueryBBScheme,
         &BBMgr_2_1000_LogBlock_Skip::QueryBBScheme,
+        &BBMgr_Tellurion2_1::QueryBBScheme,
+        &BBMgr_SkipMPF::QueryBBScheme,
         &BBMgr_Qualcomm::QueryBBScheme,
         &BBMgr_QualcommMPF::QueryBBScheme,
         &BBMgr_QualcommEFS::QueryBBScheme,
         &BBMgr_Skip_Ketterby::QueryBBScheme,
         &BBMgr_Skip_DPS::QueryBBScheme,
+        &BBMgr_QuillonMP::QueryBBScheme,
         &BBMgr_Skip_RGB::QueryBBScheme,
         &BBMgr_GenericMPF::QueryBBScheme,
         &BBMgr_XLoader_Skip::QueryBBScheme,
@@ -89,9 +105,11 @@ void RegisterBBSchemes()
         &BBMgr_GBBM22_SMDImageFormat::QueryBBScheme,
         &BBMgr_Skip_PRA::QueryBBScheme,
         &BBMgr_GBBM22_Corvell::QueryBBScheme,
+        &BBMgr_SkipMPF_OMAP::QueryBBScheme,
         &BBMgr_SAMSUNG_Pocketmory::QueryBBScheme,
         &BBMgrDatalight_v3::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
+        &BBMgr_MTK::QueryBBScheme,
         &BBMgr_NFC_ECC_Multiple_Parition::QueryBBScheme,
         &BBMgr_Marrowin_Nav_Skip::QueryBBScheme,
         &BBMgr_Qualcomm6280EFS::QueryBBScheme,
@@ -101,16 +119,19 @@ void RegisterBBSchemes()
         &BBMgr_ReadBack::QueryBBScheme,
         &BBMgr_TI_XL_FFX3::QueryBBScheme,
         &BBMgrDatalight_v3MVECC::QueryBBScheme,
+        &BBMgr_SkipMPF_No_OMAP::QueryBBScheme,
         &BBMgr_Delcastre_Nav_Skip::QueryBBScheme,
         &BBMgr_QualcommSkipEFS::QueryBBScheme,
         &BBMgr_InfinionMPF::QueryBBScheme,
         &BBMgr_SkipMPF_MLC::QueryBBScheme,
         &BBMgr_Skip_MLC3::QueryBBScheme,
+        &BBMgr_MTK_FDM45::QueryBBScheme,
         &BBMgr_GBBM2_PIA_RFS121::QueryBBScheme,
         &BBMgr_Skip_HCC_EFFS::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
         &BBMgr_Skip_Atmel_Largepage::QueryBBScheme,
         &BBMgr_KV310_Broadcom::QueryBBScheme,
+        &BBMgr_Skip_Partition_Table::QueryBBScheme,
         &BBMgr_OlbrechtMPF::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgrDatalight_v33::QueryBBScheme,
@@ -118,8 +139,11 @@ void RegisterBBSchemes()
         &BBMgrDatalight_v33_BCM5892::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
         &BBMgr_ADI_XSR::QueryBBScheme,
+        &BBMgr_MTK_KRL::QueryBBScheme,
         &BBMgrDatalight_v41::QueryBBScheme,
         &BBMgrDatalight_v41_OMAP::QueryBBScheme,
+        &BBMgr_MTK_MTD_MP::QueryBBScheme,
+        &BBMgr_SkipMPF_V21::QueryBBScheme,
         &BBMgr_Skip_MPF_OMAP::QueryBBScheme,
         &BBMgr_QMP_spBBM::QueryBBScheme,
         &BBMgr_UM_R210_04::QueryBBScheme,

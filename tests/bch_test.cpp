@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bbm/Bch.h"
+#include "tests/support/Bch515Code.h"
 
 namespace {
 
@@ -148,25 +149,6 @@ TEST(Bch, RemainderIsTheLongDivisionOverGf2)
             reg.FeedMsbFirst(0x5, 3);
             EXPECT_EQ(Remainder(reg), LongDivision({1, 0, 1}, generator)) << "after Clear";
         }
-}
-
-// The 13-byte code over 512 sector bytes and 3 spare bytes: bytes taken in
-// the order 1, 0, 3, 2, ..., 511, 510, 514, 513, 512, each bit 0 first; the
-// coefficient of x^(8i + k) in bit k of parity byte i.
-Bytes Code515(const Bytes& message)
-{
-    Bytes order;
-    for (unsigned i = 0; i < 512; i += 2)
-        order.insert(order.end(), {message[i + 1], message[i]});
-    order.insert(order.end(), {message[514], message[513], message[512]});
-    Bch::Register reg(Bch::kGeneratorT8);
-    for (uint8_t byte : order)
-        for (unsigned bit = 0; bit < 8; ++bit)
-            reg.Feed(byte >> bit & 1);
-    Bytes parity(13, 0);
-    for (unsigned power = 0; power < 104; ++power)
-        parity[power / 8] |= static_cast<uint8_t>(reg.Coefficient(power) << (power % 8));
-    return parity;
 }
 
 TEST(Bch, ThirteenByteCodeOver515Bytes)

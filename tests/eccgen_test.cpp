@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bbm/EccGen.h"
+#include "tests/support/LcgBytes.h"
 
 namespace {
 
@@ -25,16 +26,9 @@ Sector With(std::initializer_list<std::pair<int, unsigned char>> bytes)
     return d;
 }
 
-// Byte i is bits 16-23 of the (i+1)-th state of the 31-bit LCG from seed.
 Sector Lcg(uint32_t seed)
 {
-    Sector d;
-    uint32_t x = seed;
-    for (int i = 0; i < 512; ++i) {
-        x = (x * 1103515245u + 12345u) & 0x7FFFFFFFu;
-        d.push_back(static_cast<unsigned char>(x >> 16));
-    }
-    return d;
+    return LcgBytes(seed, 512);
 }
 
 Code Gen3(const Sector& d, bool complement)

@@ -248,7 +248,7 @@ TEST_F(Pieces, MapsWithoutHostMemoryAreError553)
 
 class Walk : public Pieces {
 protected:
-    Walk() : maps(&h.host)
+    explicit Walk(Geometry g = Small()) : Pieces(g), maps(&h.host)
     {
         SchemeServices s = Services();
         maps.Allocate(s);
@@ -474,6 +474,168 @@ TEST_F(Selection, KeepOnlyDataSelectsTheImageBlocksAndPutsThemBack)
     PartitionSelection::KeepOnlyData(h.host, 2048, table);
     EXPECT_EQ(Out(), Join({Range(4, 41), Range(92, 2047)}));
     EXPECT_EQ(h.host.BlockFlagBatches(), 0u);
+}
+
+// ---- Partitions in pages, the SMP selections, the pair rule
+
+TEST_F(Pieces, ValuesInPagesBecomeTheBlocksThatHoldThem)
+{
+    struct Case {
+        uint32_t start, end, length;               // pages
+        uint32_t startBlock, endBlock, lengthBlocks; // 64 pages per block
+    };
+    const Case cases[] = {
+        {64, 1023, 65, 1, 15, 2},  // Start and End rounded down, Length up
+        {100, 127, 64, 1, 1, 1},   // a Start inside its block counts from that block
+        {0, 63, 0, 0, 0, 0},
+        {0, 8191, 129, 0, 127, 3},
+    };
+    for (const Case& c : cases) {
+        h.host.FeatureSet("SMP Partition 1 Start", c.start);
+        h.host.FeatureSet("SMP Partition 1 End", c.end);
+        h.host.FeatureSet("SMP Partition 1 Length", c.length);
+        SchemeServices s = Services();
+        table.Read(s, {"SMP Partition", 1}, 1, 64);
+        EXPECT_EQ(table[0].start, c.startBlock) << c.start;
+        EXPECT_EQ(table[0].end, c.endBlock) << c.end;
+        EXPECT_EQ(table[0].length, c.lengthBlocks) << c.length;
+        EXPECT_EQ(table[0].size, c.endBlock - c.startBlock + 1);
+    }
+    h.host.FeatureSet("SMP Partition 1 End", 129 * 64);
+    SchemeServices s = Services();
+    EXPECT_EQ(ReportedBy([&] { table.Read(s, {"SMP Partition", 1}, 1, 64); }).text,
+              "Partition End Address exceeds device size.")
+        << "block 129 of a 128-block part";
+}
+
+TEST_F(Selection, PaddingGoesOutFromTheGivenPartitionOn)
+{
+    table.Add(1, 15, 2, 1);
+    table.Add(20, 29, 10, 20);
+    table.Add(30, 39, 0, 30);
+    PartitionSelection::TakeOutPadding(h.host, table, 0);
+    EXPECT_EQ(Out(), Join({Range(3, 15), Range(30, 39)}));
+    for (uint32_t b = 0; b < 2048; ++b)
+        h.host.BlockFlagSet(1, b, 1);
+    PartitionSelection::TakeOutPadding(h.host, table, 1);
+    EXPECT_EQ(Out(), Range(30, 39)) << "the first partition keeps its padding";
+    EXPECT_EQ(h.host.BlockFlagBatches(), 0u);
+}
+
+TEST_F(Selection, OutsideWalkTakesOutEveryBlockBetweenAndAroundThePartitions)
+{
+    table.Add(10, 19, 10, 10);
+    table.Add(30, 2000, 1, 30);
+    h.host.BlockFlagSet(1, 12, 0);
+    PartitionSelection::TakeOutOutside(h.host, 2048, table);
+    EXPECT_EQ(Out(), Join({Range(0, 9), {12}, Range(20, 29), Range(2001, 2047)}))
+        << "blocks inside keep the host's own selection";
+
+    PartitionTable descending;
+    descending.Add(10, 20, 1, 10);
+    descending.Add(0, 5, 1, 0);
+    for (uint32_t b = 0; b < 2048; ++b)
+        h.host.BlockFlagSet(1, b, 1);
+    PartitionSelection::TakeOutOutside(h.host, 2048, descending);
+    EXPECT_EQ(Out(), Range(0, 2047)) << "partitions out of order leave theirs out too";
+
+    PartitionTable none;
+    PartitionSelection::TakeOutOutside(h.host, 2048, none);
+    EXPECT_EQ(Out(), Range(0, 2047));
+}
+
+TEST_F(Selection, BootCopiesFillTheFirstPartitionButItsLastBlock)
+{
+    for (uint32_t b : {0u, 2u, 7u})
+        h.host.BlockFlagSet(1, b, 0);
+    table.Add(0, 3, 1, 0);
+    table.Add(4, 9, 1, 4);
+    PartitionSelection::SelectBootCopies(h.host, table);
+    EXPECT_EQ(Out(), (std::vector<uint32_t>{3, 7}));
+    EXPECT_EQ(table[0].length, 3u);
+    EXPECT_EQ(table[1].length, 1u);
+}
+
+TEST_F(Walk, WithinPartitionAPlacePastEndIsNoPlace)
+{
+    table.Add(10, 19, 8, 10);
+    bad[0] = {11, 12};
+    bad[1] = {11, 12, 13};
+    PartitionWalk::Rules rules;
+    rules.withinPartition = true;
+    h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysGoOn);
+    Map(rules);
+    EXPECT_EQ(At(0, 17), 19u);
+    EXPECT_EQ(At(0, 18), BlockMaps::kNone) << "padding that would leave the partition";
+    EXPECT_EQ(At(0, 19), BlockMaps::kNone);
+    EXPECT_EQ(h.host.EventLog(), std::vector<std::string>{"Not enough blocks in partition 0 on DUT3 \n"});
+}
+
+TEST(PairRule, StepsByTwoPastEveryPairThatHoldsAListedBlock)
+{
+    const std::set<uint32_t> bad = {5, 8, 9, 12};
+    const auto listed = [&](uint32_t b) { return bad.count(b) != 0; };
+    EXPECT_EQ(PartitionWalk::PairFrom(0, listed), 0u);
+    EXPECT_EQ(PartitionWalk::PairFrom(4, listed), 6u);
+    EXPECT_EQ(PartitionWalk::PairFrom(3, listed), 3u) << "pairs are not aligned";
+    EXPECT_EQ(PartitionWalk::PairFrom(5, listed), 13u) << "7 and 8, 9 and 10, 11 and 12 hold listed blocks";
+    EXPECT_EQ(PartitionWalk::PairFrom(8, listed), 10u);
+    EXPECT_EQ(PartitionWalk::PairFrom(11, listed), 13u);
+}
+
+class PairWalk : public Walk {
+protected:
+    PairWalk() : Walk(Large()) {}
+    static Geometry Large()
+    {
+        Geometry g;
+        g.devBlocks = 4096;
+        return g;
+    }
+    // Partition 0 to 4095, logical 509 to 3708 in pairs, DUT1's bad blocks.
+    void MapWith(const std::set<uint32_t>& badBlocks)
+    {
+        table.Clear();
+        table.Add(0, 4095, 4000, 0);
+        bad[0] = badBlocks;
+        PartitionWalk::Rules rules;
+        rules.pairs = {509, 3708};
+        Map(rules);
+    }
+};
+
+TEST_F(PairWalk, PairsInsideTheRangeSkipBadPairsWhole)
+{
+    struct Case {
+        std::set<uint32_t> bad;
+        std::vector<std::pair<uint32_t, uint32_t>> places; // logical -> device block
+    };
+    const Case cases[] = {
+        {{600}, {{509, 509}, {598, 598}, {599, 601}, {600, 602}, {601, 603}, {3708, 3710}, {3709, 3711}}},
+        {{601, 602}, {{599, 599}, {600, 600}, {601, 603}, {602, 604}, {603, 605}}},
+        {{600, 601, 602, 603}, {{598, 598}, {599, 605}, {600, 606}, {601, 607}}},
+        {{509}, {{508, 508}, {509, 511}, {510, 512}, {511, 513}}},
+        {{100}, {{99, 99}, {100, 101}, {509, 510}, {510, 511}}},
+    };
+    for (const Case& c : cases) {
+        MapWith(c.bad);
+        for (auto [logical, device] : c.places)
+            EXPECT_EQ(At(0, logical), device) << "logical " << logical << ", bad " << *c.bad.begin();
+        for (uint32_t logical = 0; logical < 4000; ++logical)
+            ASSERT_EQ(c.bad.count(At(0, logical)), 0u) << logical << " on a listed block";
+        EXPECT_EQ(At(1, 600), 600u) << "another socket";
+    }
+}
+
+TEST_F(PairWalk, APartitionThatDoesNotHoldTheRangePlacesBlocksAlone)
+{
+    table.Add(0, 3000, 2900, 0);
+    bad[0] = {600};
+    PartitionWalk::Rules rules;
+    rules.pairs = {509, 3708};
+    Map(rules);
+    EXPECT_EQ(At(0, 599), 599u);
+    EXPECT_EQ(At(0, 600), 601u);
 }
 
 } // namespace

@@ -5,10 +5,14 @@
 #include <typeinfo>
 
 #include "bbm/SchemeList.h"
+#include "bbm/format/BBMgr_MTK.h"
+#include "bbm/format/BBMgr_MTK_FDM45.h"
+#include "bbm/format/BBMgr_MTK_KRL.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
 #include "bbm/partition/BBMgr_KV310_Broadcom.h"
+#include "bbm/partition/BBMgr_MTK_MTD_MP.h"
 #include "bbm/partition/BBMgr_Marvell.h"
 #include "bbm/partition/BBMgr_NFC_ECC_Multiple_Partition.h"
 #include "bbm/partition/BBMgr_OlbrechtMPF.h"
@@ -19,8 +23,16 @@
 #include "bbm/partition/BBMgr_QualcommMPF.h"
 #include "bbm/partition/BBMgr_QualcommMPF_21.h"
 #include "bbm/partition/BBMgr_QualcommSkipEFS.h"
+#include "bbm/partition/BBMgr_Quillon_MultiPartition.h"
 #include "bbm/partition/BBMgr_SkipMPF_MLC.h"
 #include "bbm/partition/BBMgr_Skip_MPF_OMAP.h"
+#include "bbm/partition/BBMgr_Skip_Partition.h"
+#include "bbm/partition/BBMgr_Skip_Partition_NO_OMAP_boot.h"
+#include "bbm/partition/BBMgr_Skip_Partition_OMAP_boot.h"
+#include "bbm/partition/BBMgr_Skip_Partition_Table.h"
+#include "bbm/partition/BBMgr_Skip_Partition_V21.h"
+#include "bbm/partition/BBMgr_Tellurion2.h"
+#include "bbm/partition/BBMgr_Tellurion2_1_27.h"
 #include "bbm/partition/BBMgr_UM_R210_04.h"
 #include "bbm/partition/BBMgr_X-Loader_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
@@ -123,7 +135,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{136, "Infinion Multiple Partitions style", typeid(BBMgr_InfinionMPF)},
                       Entry{153, "Multiple Parition Skip for MLC", typeid(BBMgr_SkipMPF_MLC)},
                       Entry{86, "BroadCom XOR Remapping", typeid(BBMgr_KV310_Broadcom)},
-                      Entry{105, "Marvell File System", typeid(BBMgr_Marvell)}),
+                      Entry{105, "Marvell File System", typeid(BBMgr_Marvell)},
+                      Entry{99, "MTK File Trans format", typeid(BBMgr_MTK)},
+                      Entry{157, "MTK NAND FDM 4.5", typeid(BBMgr_MTK_FDM45)},
+                      Entry{178, "MTK KRL/QV2/JX5 Style", typeid(BBMgr_MTK_KRL)},
+                      Entry{213, "MTK_MTD_MP", typeid(BBMgr_MTK_MTD_MP)},
+                      Entry{93, "Quillon MultiPartition", typeid(BBMgr_QuillonMP)},
+                      Entry{183, "Skip in Partitions with Table", typeid(BBMgr_Skip_Partition_Table)},
+                      Entry{66, "Skip with Partition style", typeid(BBMgr_SkipMPF)},
+                      Entry{120, "Skip with Partition style", typeid(BBMgr_SkipMPF_OMAP)},
+                      Entry{149, "Skip with Partition style", typeid(BBMgr_SkipMPF_No_OMAP)},
+                      Entry{215, "Skip with Partition V21 style", typeid(BBMgr_SkipMPF_V21)},
+                      Entry{51, "Tellurion2", typeid(BBMgr_Tellurion2)},
+                      Entry{65, "Tellurion2", typeid(BBMgr_Tellurion2_1)}),
     [](const auto& info) { return "Id" + std::to_string(info.param.id); });
 
 } // namespace

@@ -135,6 +135,77 @@ for seed in (3, 2026):
     print("imi6b_lcg%d" % seed, hexes(yaffs_code(odd) + yaffs_code(even)))
 
 
+# The 13-byte BCH code of 515 bytes (512 sector bytes, 3 spare bytes) by long
+# division over GF(2): the generator of degree 104 from its published mask,
+# the message bits in the order bytes 1, 0, 3, 2, ..., 511, 510, 514, 513,
+# 512, each bit 0 first, the first the coefficient of x^4119; parity byte i
+# bit k the coefficient of x^(8i + k) of x^104 m(x) mod g(x).
+BCH_G = 0x115F914E07B0C138741C5C4FB23
+
+
+def bch515(d):
+    order = []
+    for i in range(0, 512, 2):
+        order += [d[i + 1], d[i]]
+    order += [d[514], d[513], d[512]]
+    m = 0
+    for byte in order:
+        for bit in range(8):
+            m = m << 1 | (byte >> bit & 1)
+    r = m << 104
+    for power in range(r.bit_length() - 1, 103, -1):
+        if r >> power & 1:
+            r ^= BCH_G << (power - 104)
+    return [r >> (8 * i) & 0xFF for i in range(13)]
+
+
+print()
+print("# 13-byte BCH of 515 bytes: lcg_sector(seed) followed by 3 spare bytes")
+for seed, spare in ((11, [0x01, 0x02, 0x03]), (4096, [0xFF, 0xFF, 0xFF])):
+    print("bch_lcg%d" % seed, hexes(bch515(lcg_sector(seed) + spare)))
+
+
+# The management-page ECC of n bytes from its definition: line parities over
+# the byte-index bits (7 of them over more than 4 bytes, else 2), column
+# parities of the XOR of the bytes, packed high, middle, low, not inverted.
+def management_ecc(d):
+    n = len(d)
+    k_bits = 7 if n > 4 else 2
+    L = {}
+    for k in range(k_bits):
+        s0 = s1 = 0
+        for i, b in enumerate(d):
+            if i >> k & 1:
+                s1 ^= b
+            else:
+                s0 ^= b
+        L[(0, k)], L[(1, k)] = parity(s0), parity(s1)
+    x = 0
+    for b in d:
+        x ^= b
+    C = {}
+    for j in range(3):
+        c0 = c1 = 0
+        for i in range(8):
+            if i >> j & 1:
+                c1 ^= x >> i & 1
+            else:
+                c0 ^= x >> i & 1
+        C[(0, j)], C[(1, j)] = c0, c1
+    high = sum(C[(s, j)] << (2 * j + s) for j in range(3) for s in range(2))
+    middle = sum(L[(s, k)] << (2 * (k - 4) + s) for k in range(4, k_bits) for s in range(2))
+    low = sum(L[(s, k)] << (2 * k + s) for k in range(min(k_bits, 4)) for s in range(2))
+    return [high, middle, low]
+
+
+print()
+print("# Management-page ECC (high, middle, low)")
+print("mgmt_00000001", hexes(management_ecc([0, 0, 0, 1])))
+print("mgmt_abc", hexes(management_ecc(list(b"abc"))))
+print("mgmt_lcg5_128", hexes(management_ecc(lcg_sector(5)[:128])))
+print("mgmt_deadbeef", hexes(management_ecc([0xDE, 0xAD, 0xBE, 0xEF])))
+
+
 # The XSR code of a 512-byte sector: Pk (Pk') the parity of the bits of the
 # bytes whose index has bit k set (clear), Cj (Cj') that of the bit positions
 # whose number has bit j set (clear); every output bit inverted, listed from

@@ -15,17 +15,22 @@ BlockMaps::~BlockMaps()
 
 void BlockMaps::Allocate(SchemeServices& s)
 {
+    if (!Allocate(s.devBlocks))
+        s.reportError(553, "No Enough memory allocated\n", std::source_location::current());
+}
+
+bool BlockMaps::Allocate(uint32_t blocks)
+{
     for (uint32_t dut = 0; dut < 4; ++dut) {
         if (m_maps[dut])
             continue;
-        m_blocks = s.devBlocks;
+        m_blocks = blocks;
         m_maps[dut] = static_cast<uint32_t*>(m_host->BufAlloc(m_blocks * 4));
-        if (!m_maps[dut]) {
-            s.reportError(553, "No Enough memory allocated\n", std::source_location::current());
-            return;
-        }
+        if (!m_maps[dut])
+            return false;
         Clear(dut);
     }
+    return true;
 }
 
 void BlockMaps::Clear(uint32_t dut)

@@ -20,6 +20,9 @@ public:
     // Takes the maps not taken yet, each entry kNone; without host memory,
     // error 553 "No Enough memory allocated\n".
     void Allocate(SchemeServices& s);
+    // The same for maps of `blocks` entries; false when the host has no
+    // memory, for schemes that report that themselves.
+    bool Allocate(uint32_t blocks);
     // DUT dut's map: `maps[dut][logical]`.
     uint32_t* operator[](uint32_t dut) const { return m_maps[dut]; }
     // Sets every entry of DUT dut's map to kNone.

@@ -58,23 +58,7 @@ const char* PartitionList::NotEnoughMessage() const
 
 void PartitionList::BuildSettingProgram(uint32_t length)
 {
-    if (m_markProgram.Built())
-        return;
-    if (m_dev_word_size != 1 && m_dev_word_size != 2) {
-        BusWidthError();
-        return;
-    }
-    const MarkProgram::Settings settings = MarkProgram::Settings::Read(*m_prog_api_p);
-    const uint32_t reach = MarkProgram::Reach(length, m_spare_sz);
-    if (settings.valid != 0 && settings.offset >= reach) {
-        ReportError(553, Text("Invalid setting for \"%s\": %u (at most %u)", MarkProgram::Settings::kOffsetFeature,
-                              static_cast<unsigned>(settings.offset), static_cast<unsigned>(reach - 1))
-                             .c_str());
-        return;
-    }
-    std::vector<MarkProgram::Code> codes = MarkProgram::SettingCodes(settings, m_dev_word_size, m_page_size);
-    codes.push_back({length - 1, SPMARK_END});
-    m_markProgram.Build(length, codes);
+    PartitionSkip::BuildSettingProgram(m_markProgram, length);
 }
 
 void PartitionList::BuildFixedProgram(uint32_t length, const std::vector<MarkProgram::Code>& byte_codes,

@@ -46,3 +46,32 @@ void PartitionSelection::KeepOnlyData(FlashProgAPI& host, uint32_t devBlocks, co
         host.BlockFlagSet(1, block, data ? 1 : 0);
     }
 }
+
+void PartitionSelection::TakeOutPadding(FlashProgAPI& host, const PartitionTable& table, uint32_t first)
+{
+    for (uint32_t i = table.Count(); i-- > first;) {
+        const PartitionTable::Partition& p = table[i];
+        TakeOutBelow(host, p.end + 1, p.end - static_cast<uint32_t>(p.DataEnd() - 1));
+    }
+}
+
+void PartitionSelection::TakeOutOutside(FlashProgAPI& host, uint32_t devBlocks, const PartitionTable& table)
+{
+    uint32_t cursor = 0;
+    for (uint64_t block = 0; block < devBlocks;) {
+        if (cursor == table.Count() || block < table[cursor].start) {
+            host.BlockFlagSet(1, static_cast<uint32_t>(block++), 0);
+            continue;
+        }
+        block = uint64_t{table[cursor++].end} + 1;
+    }
+}
+
+void PartitionSelection::SelectBootCopies(FlashProgAPI& host, PartitionTable& table)
+{
+    PartitionTable::Partition& boot = table[0];
+    for (uint32_t block = boot.start; block < boot.end; ++block)
+        host.BlockFlagSet(1, block, 1);
+    host.BlockFlagSet(1, boot.end, 0);
+    boot.length = boot.end - boot.start;
+}

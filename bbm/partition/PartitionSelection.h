@@ -23,4 +23,20 @@ void TakeOutGaps(FlashProgAPI& host, uint32_t devBlocks, PartitionTable& table, 
 // dataStart + Length - 1) and takes every other block out, in one sweep.
 void KeepOnlyData(FlashProgAPI& host, uint32_t devBlocks, const PartitionTable& table);
 
+// Takes the padding of the partitions from the last index down to `first`
+// out, highest block first: the blocks after each one's image blocks up to
+// its End. The table must hold no Length above its partition's size.
+void TakeOutPadding(FlashProgAPI& host, const PartitionTable& table, uint32_t first);
+
+// Takes every block outside the partitions out, in one walk from block 0
+// with a cursor over the partitions in index order: a block below the
+// cursor's Start, or past the last partition, goes out; at the cursor's
+// Start the walk goes on after its End. Partitions out of ascending order
+// leave theirs out too.
+void TakeOutOutside(FlashProgAPI& host, uint32_t devBlocks, const PartitionTable& table);
+
+// The boot-copy rule of the first partition: blocks Start to End - 1 in,
+// End out, and its image blocks those End - Start blocks.
+void SelectBootCopies(FlashProgAPI& host, PartitionTable& table);
+
 } // namespace PartitionSelection

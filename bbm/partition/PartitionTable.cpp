@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kFieldNames[] = {"Start", "End", "Length"};
 } // namespace
 
-void PartitionTable::Read(SchemeServices& s, const Naming& naming, uint32_t count)
+void PartitionTable::Read(SchemeServices& s, const Naming& naming, uint32_t count, uint32_t pagesPerBlock)
 {
     m_naming = naming;
     m_partitions.assign(count, Partition{});
@@ -18,6 +18,11 @@ void PartitionTable::Read(SchemeServices& s, const Naming& naming, uint32_t coun
         s.scheme.SFValueGetPrivate(FeatureName(i, kStart).c_str(), &p.start);
         s.scheme.SFValueGetPrivate(FeatureName(i, kEnd).c_str(), &p.end);
         s.scheme.SFValueGetPrivate(FeatureName(i, kLength).c_str(), &p.length);
+        if (pagesPerBlock != 0) {
+            p.start /= pagesPerBlock;
+            p.end /= pagesPerBlock;
+            p.length = static_cast<uint32_t>((uint64_t{p.length} + pagesPerBlock - 1) / pagesPerBlock);
+        }
         p.size = p.end - p.start + 1;
         p.dataStart = p.start;
         if (p.end != kUnused && p.end > s.devBlocks) {

@@ -52,8 +52,10 @@ public:
     // Reads Start, End and Length of `count` partitions. A missing one is
     // error 553 "Missing parameter: %s"; an End past the device, error 553
     // "Partition End Address exceeds device size.", raised before the next
-    // partition is read.
-    void Read(SchemeServices& s, const Naming& naming, uint32_t count);
+    // partition is read. With `pagesPerBlock` the values are pages: Start
+    // and End become the blocks that hold them, Length the blocks that hold
+    // that many pages (rounded up).
+    void Read(SchemeServices& s, const Naming& naming, uint32_t count, uint32_t pagesPerBlock = 0);
     // Partitions that a scheme sets itself rather than reads: none, then
     // one after the other.
     void Clear() { m_partitions.clear(); }

@@ -66,8 +66,11 @@ bool PartitionWalk::MapPartition(uint32_t dut, uint32_t i)
         m_s.reportError(32, m_rules.startAssert, std::source_location::current());
         return stop;
     }
-    for (uint32_t logical = WalkFirst(p); logical <= p.end; ++logical)
-        m_maps[dut][logical] = Place(dut, p, logical);
+    if (HoldsPairs(p))
+        WalkWithPairs(dut, p);
+    else
+        for (uint32_t logical = WalkFirst(p); logical <= p.end; ++logical)
+            m_maps[dut][logical] = Bounded(p, Place(dut, p, logical));
     // A socket failed for want of room already lacks places; one failure says it.
     if (!tooMany && CheckPlaced(dut, i, p.end + 1))
         stop = true;
@@ -89,6 +92,43 @@ uint32_t PartitionWalk::Place(uint32_t dut, const PartitionTable::Partition& p, 
     return m_rules.toDevice ? m_rules.toDevice(position) : position;
 }
 
+uint32_t PartitionWalk::PairFrom(uint32_t from, const std::function<bool(uint32_t block)>& listed)
+{
+    uint32_t place = from;
+    while (listed(place) || listed(place + 1))
+        place += 2;
+    return place;
+}
+
+bool PartitionWalk::HoldsPairs(const PartitionTable::Partition& p) const
+{
+    const Rules::Span& pairs = m_rules.pairs;
+    return pairs.first <= pairs.last && p.start <= pairs.first && pairs.last <= p.end;
+}
+
+// Places one block after the other from Start on, as Place does, but a pair
+// moves the places after it: each block goes to the first good block at or
+// after the end of the one before.
+void PartitionWalk::WalkWithPairs(uint32_t dut, const PartitionTable::Partition& p)
+{
+    const auto listed = [&](uint32_t block) { return m_s.countListed(dut, block, block) != 0; };
+    uint32_t place = p.start;
+    for (uint32_t logical = p.start; logical <= p.end;) {
+        const bool pair = m_rules.pairs.first <= logical && logical <= m_rules.pairs.last;
+        place = pair ? PairFrom(place, listed) : m_s.skipFrom(dut, place, place);
+        const uint32_t blocks = pair ? 2 : 1;
+        for (uint32_t k = 0; k < blocks && logical + k <= p.end; ++k)
+            m_maps[dut][logical + k] = Bounded(p, place + k);
+        logical += blocks;
+        place += blocks;
+    }
+}
+
+uint32_t PartitionWalk::Bounded(const PartitionTable::Partition& p, uint32_t place) const
+{
+    return m_rules.withinPartition && place > p.end ? BlockMaps::kNone : place;
+}
+
 bool PartitionWalk::CheckPlaced(uint32_t dut, uint32_t i, uint32_t reached,
                                 const std::function<bool(uint32_t)>& intended)
 {
@@ -102,6 +142,7 @@ bool PartitionWalk::CheckPlaced(uint32_t dut, uint32_t i, uint32_t reached,
         char message[128];
         std::snprintf(message, sizeof message, "Partition %d has no place for image block %u on Skt%d\n",
                       static_cast<int>(i), static_cast<unsigned>(block), Socket(dut));
+        m_failed |= static_cast<uint8_t>(1u << dut);
         return m_s.failSocket(dut, message);
     }
     return false;
@@ -111,6 +152,7 @@ bool PartitionWalk::FailNotEnough(uint32_t dut, uint32_t i)
 {
     char message[128];
     std::snprintf(message, sizeof message, m_rules.notEnough, static_cast<int>(i), Socket(dut));
+    m_failed |= static_cast<uint8_t>(1u << dut);
     return m_s.failSocket(dut, message);
 }
 

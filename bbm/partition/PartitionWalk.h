@@ -32,7 +32,23 @@ public:
         // A scheme's own test of a DUT after each partition's room test;
         // answers true when the host said stop.
         std::function<bool(uint32_t dut)> afterRoomTest;
+        // A place past the partition's End is no place (kNone): no block
+        // leaves its partition for the next one's.
+        bool withinPartition = false;
+        // Logical blocks `pairs.first` to `pairs.last` (an even count), in a
+        // partition that holds them all, are placed two at a time by the
+        // pair rule (PairFrom), the walk going on from the pair's end. For
+        // partitions whose image blocks start at their Start, placed in
+        // device numbering.
+        struct Span {
+            uint32_t first = 1;
+            uint32_t last = 0;
+        } pairs;
     };
+
+    // The pair rule: from `from` on, in steps of two, the first place P such
+    // that neither P nor P + 1 is listed (`listed(b)`).
+    static uint32_t PairFrom(uint32_t from, const std::function<bool(uint32_t block)>& listed);
 
     PartitionWalk(SchemeServices& s, PartitionTable& table, BlockMaps& maps, Rules rules);
 
@@ -52,10 +68,15 @@ public:
     // that hole. Answers true on a stop.
     bool CheckPlaced(uint32_t dut, uint32_t i, uint32_t reached,
                      const std::function<bool(uint32_t)>& intended = {});
+    // The DUTs that this walk failed (bit d for DUT d).
+    uint8_t FailedMask() const { return m_failed; }
 
 private:
     bool MapPartition(uint32_t dut, uint32_t i);
     uint32_t Place(uint32_t dut, const PartitionTable::Partition& p, uint32_t logical) const;
+    bool HoldsPairs(const PartitionTable::Partition& p) const;
+    void WalkWithPairs(uint32_t dut, const PartitionTable::Partition& p);
+    uint32_t Bounded(const PartitionTable::Partition& p, uint32_t place) const;
     bool FailNotEnough(uint32_t dut, uint32_t i);
     static int Socket(uint32_t dut);
 
@@ -63,4 +84,5 @@ private:
     PartitionTable& m_table;
     BlockMaps& m_maps;
     Rules m_rules;
+    uint8_t m_failed = 0;
 };

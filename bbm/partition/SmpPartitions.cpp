@@ -1,0 +1,100 @@
+#include "bbm/partition/SmpPartitions.h"
+
+#include "bbm/partition/PartitionSelection.h"
+#include "include/ProgAPI.h"
+
+void SmpPartitions::BlockNumTranslate(uint32_t logical, uint32_t* phys)
+{
+    m_dwBlockMap.Translate(logical, phys);
+}
+
+uint32_t SmpPartitions::NumBlocksProgGet()
+{
+    return m_dev_blocks;
+}
+
+bool SmpPartitions::BadBlocksReadNotify()
+{
+    if (BadBlockMgr::BadBlocksReadNotify())
+        return true;
+    return MapBlocks();
+}
+
+bool SmpPartitions::HasSpecialBBmark()
+{
+    return m_markProgram.Built();
+}
+
+uint16_t* SmpPartitions::GetSpecialBBmark()
+{
+    return m_markProgram.Codes();
+}
+
+void SmpPartitions::ReadPartitions(uint32_t most, uint32_t least)
+{
+    SchemeServices s = Services();
+    SFValueGetPrivate(kNumberFeature, &m_dwPartNumber);
+    if (m_dwPartNumber > most || m_dwPartNumber < least) {
+        const std::string why = m_dwPartNumber > most ? Text("at most %u", static_cast<unsigned>(most)).c_str()
+                                                      : Text("at least %u", static_cast<unsigned>(least)).c_str();
+        PartitionTable::Refuse(s, kNumberFeature, m_dwPartNumber, why.c_str());
+        return;
+    }
+    m_table.Read(s, {"SMP Partition", 1}, m_dwPartNumber, m_pages_per_block);
+    for (uint32_t i = 0; i < m_table.Count(); ++i) {
+        const PartitionTable::Partition& p = m_table[i];
+        const PartitionTable::Field field = p.start > p.end ? PartitionTable::kStart : PartitionTable::kLength;
+        if (p.start <= p.end && p.length <= p.size)
+            continue;
+        const std::string name = m_table.FeatureName(i, field);
+        PartitionTable::Refuse(s, name, OptionalFeatureGet(name.c_str()),
+                               field == PartitionTable::kStart ? "past the partition's End"
+                                                               : "more blocks than the partition holds");
+        return;
+    }
+}
+
+void SmpPartitions::SelectWithGapsAndMark()
+{
+    PartitionSelection::TakeOutPadding(*m_prog_api_p, m_table, 0);
+    PartitionSelection::TakeOutOutside(*m_prog_api_p, m_dev_blocks, m_table);
+    ApplyAndAllocateMaps();
+    BuildSettingProgram(m_markProgram, kMarkCodes);
+}
+
+void SmpPartitions::ApplyAndAllocateMaps()
+{
+    m_prog_api_p->BlockFlagsApply();
+    SchemeServices s = Services();
+    m_dwBlockMap.Allocate(s);
+}
+
+PartitionWalk::Rules SmpPartitions::WalkRules() const
+{
+    PartitionWalk::Rules rules;
+    rules.withinPartition = true;
+    return rules;
+}
+
+bool SmpPartitions::MapBlocks()
+{
+    SchemeServices s = Services();
+    PartitionWalk walk(s, m_table, m_dwBlockMap, WalkRules());
+    const bool stop = walk.MapAll();
+    const auto unplaced = [this](uint32_t logical, uint32_t dut) { return Unplaced(logical, dut); };
+    return FailUnplacedBlocks(unplaced, walk.FailedMask()) || stop;
+}
+
+// Names the partition whose Start to End holds the block (the last in index
+// order, whose entries the walk wrote last).
+std::string SmpPartitions::Unplaced(uint32_t logical, uint32_t dut) const
+{
+    const int socket = static_cast<int>(SocketNumChange(dut + 1));
+    for (uint32_t i = m_table.Count(); i-- > 0;)
+        if (m_table[i].start <= logical && logical <= m_table[i].end)
+            return Text("Partition %d has no place for image block %u on Skt%d\n", static_cast<int>(i),
+                        static_cast<unsigned>(logical), socket)
+                .c_str();
+    return Text("Image block %u lies outside every partition on Skt%d\n", static_cast<unsigned>(logical), socket)
+        .c_str();
+}
