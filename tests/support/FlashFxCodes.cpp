@@ -19,17 +19,6 @@ void PutLe(Bytes& b, std::size_t at, uint32_t value, unsigned bytes)
 
 } // namespace
 
-Bytes LcgBytes(uint32_t seed, std::size_t n)
-{
-    Bytes d;
-    uint32_t x = seed;
-    for (std::size_t i = 0; i < n; ++i) {
-        x = (x * 1103515245u + 12345u) & 0x7FFFFFFFu;
-        d.push_back(static_cast<uint8_t>(x >> 16));
-    }
-    return d;
-}
-
 uint32_t WithOddParity(uint32_t value, unsigned position, unsigned width)
 {
     const uint32_t mask = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;

@@ -9,11 +9,10 @@
 #include <map>
 #include <vector>
 
+#include "tests/support/LcgBytes.h"
+
 using Bytes = std::vector<uint8_t>;
 using Code3 = std::array<uint8_t, 3>;
-
-// Byte i is bits 16-23 of the (i+1)-th state of the 31-bit LCG from seed.
-Bytes LcgBytes(uint32_t seed, std::size_t n);
 
 // `value` with bit `position` set or cleared so that its low `width` bits
 // hold an odd number of one bits.
