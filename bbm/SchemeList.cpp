@@ -2,6 +2,12 @@
 
 #include "bbm/BBMgr_None.h"
 #include "bbm/BadBlockMgr.h"
+#include "bbm/format/BBMgr_Datalight_v3.h"
+#include "bbm/format/BBMgr_Datalight_v33.h"
+#include "bbm/format/BBMgr_Datalight_v33_BCM5892.h"
+#include "bbm/format/BBMgr_Datalight_v3_MVECC.h"
+#include "bbm/format/BBMgr_Datalight_v41.h"
+#include "bbm/format/BBMgr_Datalight_v41_OMAP.h"
 #include "bbm/format/BBMgr_GMPF_NFC_IMX35_BBT.h"
 #include "bbm/format/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
 #include "bbm/format/BBMgr_MPF_Uboot.h"
@@ -10,9 +16,12 @@
 #include "bbm/format/BBMgr_MTK_KRL.h"
 #include "bbm/format/BBMgr_MixedStyleMPF.h"
 #include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
+#include "bbm/format/BBMgr_SAM_PocketMory.h"
+#include "bbm/format/BBMgr_Skip_HCC_EFFS.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
 #include "bbm/format/BBMgr_Skip_iMX51_2Kpage.h"
+#include "bbm/format/BBMgr_TI_XL_FFX3.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
@@ -117,6 +126,8 @@ void RegisterBBSchemes()
         &BBMgr_Monahans::QueryBBScheme,
         &BBMgr_GBBM22_Corvell::QueryBBScheme,
         &BBMgr_SkipMPF_OMAP::QueryBBScheme,
+        &BBMgr_SAMSUNG_Pocketmory::QueryBBScheme,
+        &BBMgrDatalight_v3::QueryBBScheme,
         &BBMgr_Marvell::QueryBBScheme,
         &BBMgr_MTK::QueryBBScheme,
         &BBMgrZEM_No_Map::QueryBBScheme,
@@ -128,6 +139,8 @@ void RegisterBBSchemes()
         &BBMgr_Skip_MLC4::QueryBBScheme,
         &BBMgr_Skip_MLC5::QueryBBScheme,
         &BBMgr_ReadBack::QueryBBScheme,
+        &BBMgr_TI_XL_FFX3::QueryBBScheme,
+        &BBMgrDatalight_v3MVECC::QueryBBScheme,
         &BBMgr_SkipMPF_No_OMAP::QueryBBScheme,
         &BBMgr_Delcastre_Nav_Skip::QueryBBScheme,
         &BBMgr_QualcommSkipEFS::QueryBBScheme,
@@ -139,6 +152,7 @@ void RegisterBBSchemes()
         &BBMgr_MTK_FDM45::QueryBBScheme,
         &BBMgr_NFC_GMPF_LinBBT::QueryBBScheme,
         &BBMgr_GBBM2_PIA_RFS121::QueryBBScheme,
+        &BBMgr_Skip_HCC_EFFS::QueryBBScheme,
         &BBMgr_GMPF_NFC_IMX_ECC_BBT::QueryBBScheme,
         &BBMgr_Pentacor_NAND::QueryBBScheme,
         &BBMgr_EMP_ROVI2V::QueryBBScheme,
@@ -151,11 +165,15 @@ void RegisterBBSchemes()
         &BBMgr_OlbrechtMPF::QueryBBScheme,
         &BBMgr_Skip_Monahans_ECC::QueryBBScheme,
         &BBMgr_Monahans_AtmelECC::QueryBBScheme,
+        &BBMgrDatalight_v33::QueryBBScheme,
         &BBMgr_HalvardSkipType::QueryBBScheme,
+        &BBMgrDatalight_v33_BCM5892::QueryBBScheme,
         &BBMgr_Block0OnlyType::QueryBBScheme,
         &BBMgr_ADI_XSR::QueryBBScheme,
         &BBMgr_MTK_KRL::QueryBBScheme,
         &BBMgr_MTK_VNT::QueryBBScheme,
+        &BBMgrDatalight_v41::QueryBBScheme,
+        &BBMgrDatalight_v41_OMAP::QueryBBScheme,
         &BBMgr_MTK_MTD_MP::QueryBBScheme,
         &BBMgr_RQ_HIFFS::QueryBBScheme,
         &BBMgr_SkipMPF_V21::QueryBBScheme,

@@ -31,7 +31,7 @@ std::vector<MiscompareCall> SchemeHarness::Miscompares() const
     return calls;
 }
 
-SchemePtr SchemeHarness::Construct(BadBlockMgr* (*construct)(BadBlockMgr::BB_SCHEME_PARAMS*))
+BadBlockMgr::BB_SCHEME_PARAMS SchemeHarness::Params()
 {
     BadBlockMgr::BB_SCHEME_PARAMS params{};
     params.dev_blocks = geometry.devBlocks;
@@ -42,7 +42,20 @@ SchemePtr SchemeHarness::Construct(BadBlockMgr* (*construct)(BadBlockMgr::BB_SCH
     params.spare_size = geometry.spareWords;
     params.prog_api_p = &host;
     params.data_width = geometry.width;
+    return params;
+}
+
+SchemePtr SchemeHarness::Construct(BadBlockMgr* (*construct)(BadBlockMgr::BB_SCHEME_PARAMS*))
+{
+    BadBlockMgr::BB_SCHEME_PARAMS params = Params();
     return SchemePtr(construct(&params));
+}
+
+SchemePtr SchemeHarness::ConstructById(uint32_t id)
+{
+    host.FeatureSet(BadBlockMgr::m_spec_func_BB_type, id);
+    BadBlockMgr::BB_SCHEME_PARAMS params = Params();
+    return SchemePtr(BadBlockMgr::Construct(&params, nullptr));
 }
 
 SchemePtr SchemeHarness::Make(BadBlockMgr* (*construct)(BadBlockMgr::BB_SCHEME_PARAMS*))

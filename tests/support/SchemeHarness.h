@@ -59,6 +59,9 @@ public:
     std::vector<MiscompareCall> Miscompares() const;
 
     SchemePtr Construct(BadBlockMgr* (*construct)(BadBlockMgr::BB_SCHEME_PARAMS*));
+    // Construction as the algorithm does it: the registered scheme whose ID
+    // the feature "Bad block handling type" holds (set here to `id`).
+    SchemePtr ConstructById(uint32_t id);
     // Construct and Initialize.
     SchemePtr Make(BadBlockMgr* (*construct)(BadBlockMgr::BB_SCHEME_PARAMS*));
 
@@ -67,6 +70,8 @@ public:
     bool PowerUp(BadBlockMgr& scheme, const BadBlocks& bad);
 
     static std::array<uint32_t, 4> Translate(BadBlockMgr& scheme, uint32_t logical);
+    // The construction record of the geometry.
+    BadBlockMgr::BB_SCHEME_PARAMS Params();
 
     uint32_t PageBytes() const;
     // The window over an image of the geometry's size whose bytes are a
