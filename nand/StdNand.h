@@ -317,6 +317,7 @@ public:
     uint32_t m_WaitStates;
     uint32_t m_ErrBitsAllowed;
     PIN_NAME_E m_pinCE;
+    bool m_ceAsserted = false;  // the selected chip enable is driven low
     PIN_NAME_E m_pinWE;
     PIN_NAME_E m_pinOE;
     PIN_NAME_E m_pinALE;

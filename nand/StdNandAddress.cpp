@@ -114,11 +114,13 @@ uint8_t StdNand::CompareRead()
 void StdNand::CeHigh()
 {
     m_nand_hw_p->PinSet(m_pinCE, PIN_HIGH);
+    m_ceAsserted = false;
 }
 
 void StdNand::CeLow()
 {
     m_nand_hw_p->PinSet(m_pinCE, PIN_LOW);
+    m_ceAsserted = true;
 }
 
 void StdNand::CePulse()
@@ -248,6 +250,7 @@ bool StdNand::SetDutsState(uint32_t dutMask)
         Bus::Get().Write16(m_gangSktBaseAddr, 0xFF);
     const uint16_t active = ActiveDUTMaskGet();
     int count = 0;
+    bool switchedOn = false;
     for (int d = 0; d < kDuts; d++)
         count += (active >> d) & 1;
     for (int d = 0; d < kDuts; d++) {
@@ -260,8 +263,15 @@ bool StdNand::SetDutsState(uint32_t dutMask)
             m_flashApi->SocketStateSet(1, SocketOf(d));
             m_DisabledDuts &= ~bit;
             count++;
+            switchedOn = true;
         }
     }
+    // On the legacy FPGA every socket has a chip enable of its own, and
+    // lowering it reaches only the sockets active at that moment: a socket
+    // switched back on while it is low takes it again here, or the next
+    // sequencer page would pass it by.
+    if (switchedOn && m_ceAsserted)
+        CeLow();
     return count > 0;
 }
 

@@ -84,17 +84,9 @@ std::vector<MixedPartition> Layout(bool block0)
             {32, 47, 8, 0xFFFF0002},
             {50, 55, 6, 0xFFFF0003}};
 }
-// DUT2 and DUT4 have a bad target in the one-to-one partitions. On the
-// sequencer path a page left out on one socket is followed by a program
-// failure of that socket on the next sequencer page (a fault of the
-// programming path, not of this scheme), so there the bad blocks lie
-// outside those partitions' data.
-std::vector<std::set<uint32_t>> BadBlocksOf(OpsPath path)
-{
-    if (path == OpsPath::Sequencer)
-        return {{5, 45}, {31, 41}, {}, {10, 56}};
-    return {{5, 45}, {25, 41}, {}, {10, 52}};
-}
+// DUT2 and DUT4 have a bad target in the one-to-one partitions, where the
+// scheme leaves their pages out.
+const std::vector<std::set<uint32_t>> kBadBlocks = {{5, 45}, {25, 41}, {}, {10, 52}};
 
 // Where each image block lands on a socket, or nowhere.
 std::map<uint32_t, uint32_t> Places(const std::vector<MixedPartition>& layout, const std::set<uint32_t>& bad)
@@ -120,7 +112,7 @@ struct MixedCase {
 
 class MixedJob : public ::testing::TestWithParam<MixedCase> {
 protected:
-    MixedJob() : layout(Layout(GetParam().block0)), badBlocks(BadBlocksOf(GetParam().path)), job(GetParam().path, Records())
+    MixedJob() : layout(Layout(GetParam().block0)), badBlocks(kBadBlocks), job(GetParam().path, Records())
     {
         for (unsigned dut = 1; dut <= 4; ++dut)
             for (uint32_t block : badBlocks[dut - 1])

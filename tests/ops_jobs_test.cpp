@@ -11,6 +11,7 @@
 #include "sim/host/Host.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/OpsJob.h"
+#include "tests/support/ScanScheme.h"
 
 namespace {
 
@@ -365,6 +366,31 @@ TEST_P(Jobs, TheHostIsAskedAboutEachBlockWithTheBlockSelectOffset)
     EXPECT_EQ(blank.BlankCheck().result, 0);
     ASSERT_EQ(blank.rig.host.Miscompares().size(), 1u);
     EXPECT_EQ(blank.rig.host.Miscompares()[0].address >> 12, 5u) << "block 5 is selected as block 21";
+}
+
+// A page that one socket gets no data for goes to the others alone; the
+// pages after it reach every socket again (on the sequencer path too, whose
+// runs pass by a socket without its chip enable).
+TEST_P(Jobs, APageThatLeavesOutOneSocketLeavesTheNextPagesToAll)
+{
+    ScanScheme::Prepare();
+    ScanScheme::Setup().setPages[2] = 0xD;  // no page of block 2 for DUT2
+    job.Start(ScanScheme::kId);
+    job.rig.host.OperationSet(3);
+    ASSERT_EQ(job.Program(0, 5).result, 0);
+    EXPECT_EQ(job.FailedSockets(), std::set<uint32_t>{});
+    const std::vector<uint8_t> erased(job.PageBytes(), 0xFF);
+    for (unsigned dut = 1; dut <= 4; dut++)
+        for (uint32_t block = 0; block < 5; block++)
+            for (uint32_t page = 0; page < job.PagesPerBlock(); page++) {
+                const bool leftOut = dut == 2 && block == 2;
+                EXPECT_EQ(job.PartPage(dut, block, page), leftOut ? erased : job.ImagePage(block, page))
+                    << "DUT" << dut << " block " << block << " page " << page;
+            }
+    job.rig.host.OperationSet(5);
+    EXPECT_EQ(job.Verify(0, 5).result, 0);
+    EXPECT_EQ(job.FailedSockets(), std::set<uint32_t>{});
+    EXPECT_EQ(job.Violations(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, Jobs, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),

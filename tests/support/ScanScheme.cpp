@@ -48,6 +48,19 @@ void ScanScheme::BlockNumTranslate(uint32_t logical, uint32_t* phys)
         std::copy(moved->second.begin(), moved->second.end(), phys);
 }
 
+void ScanScheme::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,
+                             ImagePageInfo& info)
+{
+    RecordingScheme::PageDataGet(block, page, mode, data, info);
+    const auto set = Setup().setPages.find(block);
+    if (set == Setup().setPages.end())
+        return;
+    unsigned char* const image = data[0];
+    mode = DATA_MODE_SET;
+    for (unsigned d = 0; d < 4; ++d)
+        data[d] = (set->second >> d) & 1 ? image : nullptr;
+}
+
 bool ScanScheme::HasSpecialBBmark()
 {
     RecordingScheme::HasSpecialBBmark();

@@ -30,6 +30,9 @@ struct ScanSchemeSetup {
     std::vector<uint32_t> markBad[4];
     // Device blocks per DUT of logical blocks that do not stay in place.
     std::map<uint32_t, std::array<uint32_t, 4>> moved;
+    // Blocks whose image pages go out in set mode to the DUTs of a mask
+    // (bit d for DUT d + 1); the others get no page.
+    std::map<uint32_t, uint8_t> setPages;
 };
 
 class ScanScheme : public RecordingScheme {
@@ -45,6 +48,8 @@ public:
     ScanScheme(const BB_SCHEME_PARAMS& params, uint32_t bbmark_offset);
 
     void BlockNumTranslate(uint32_t logical, uint32_t* phys) override;
+    void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, unsigned char** data,
+                     ImagePageInfo& info) override;
     bool HasSpecialBBmark() override;
     uint16_t* GetSpecialBBmark() override;
     BB_MARK_STYLE_E BB_QueryStyle() override;
