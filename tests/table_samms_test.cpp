@@ -169,7 +169,7 @@ TEST(SamMS, ASocketWithMBadBlocksCountedFails)
     }
 }
 
-// The Part's 4096-block part with a window over the table block only.
+// A 4096-block part with a window over the table block only.
 TEST(SamMS, AFullTableOverSeventeenPages)
 {
     Geometry g = Part();

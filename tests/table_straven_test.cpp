@@ -92,7 +92,7 @@ struct Straven {
     SchemePtr scheme;
 };
 
-// Page 0 and the copy page as the Part lays them out: the image's bytes with
+// Page 0 and the copy page as the scheme lays them out: the image's bytes with
 // the fields, the entries and a free entry after them, and the protection.
 Bytes Expected(Straven& s, uint32_t page, const std::vector<Entry>& entries, int mode = 2)
 {
