@@ -1,10 +1,17 @@
-// The skip, partition and format schemes in the registry: each ID builds its own class.
+// Every built scheme in the registry: each ID builds its own class and
+// posts its name.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <typeinfo>
 
 #include "bbm/SchemeList.h"
+#include "bbm/format/BBMgr_Datalight_v3.h"
+#include "bbm/format/BBMgr_Datalight_v33.h"
+#include "bbm/format/BBMgr_Datalight_v33_BCM5892.h"
+#include "bbm/format/BBMgr_Datalight_v3_MVECC.h"
+#include "bbm/format/BBMgr_Datalight_v41.h"
+#include "bbm/format/BBMgr_Datalight_v41_OMAP.h"
 #include "bbm/format/BBMgr_GMPF_NFC_IMX35_BBT.h"
 #include "bbm/format/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
 #include "bbm/format/BBMgr_MPF_Uboot.h"
@@ -13,9 +20,12 @@
 #include "bbm/format/BBMgr_MTK_KRL.h"
 #include "bbm/format/BBMgr_MixedStyleMPF.h"
 #include "bbm/format/BBMgr_NFC_GMPF_LinBBT.h"
+#include "bbm/format/BBMgr_SAM_PocketMory.h"
+#include "bbm/format/BBMgr_Skip_HCC_EFFS.h"
 #include "bbm/format/BBMgr_Skip_MX31.h"
 #include "bbm/format/BBMgr_Skip_MX51.h"
 #include "bbm/format/BBMgr_Skip_iMX51_2Kpage.h"
+#include "bbm/format/BBMgr_TI_XL_FFX3.h"
 #include "bbm/partition/BBMgr_GenericMPF.h"
 #include "bbm/partition/BBMgr_HalvardSkipType.h"
 #include "bbm/partition/BBMgr_InfinionMPF.h"
@@ -65,6 +75,22 @@
 #include "bbm/skip/BBMgr_Skip_PrivateArea.h"
 #include "bbm/skip/BBMgr_Skip_Quillon.h"
 #include "bbm/skip/BBMgr_Skip_RGB.h"
+#include "bbm/table/BBMgr_ADI_XSR.h"
+#include "bbm/table/BBMgr_GBBM2.h"
+#include "bbm/table/BBMgr_GBBM22_Corvell.h"
+#include "bbm/table/BBMgr_GBBM22_SMDImageFormat.h"
+#include "bbm/table/BBMgr_GBBM2_PIA_RFS121.h"
+#include "bbm/table/BBMgr_GBBM2_UPCB.h"
+#include "bbm/table/BBMgr_ICERA.h"
+#include "bbm/table/BBMgr_MTK_VNT.h"
+#include "bbm/table/BBMgr_Monahans.h"
+#include "bbm/table/BBMgr_Monahans_AtmelECC.h"
+#include "bbm/table/BBMgr_Pentacor_NAND.h"
+#include "bbm/table/BBMgr_RQ_HIFFS.h"
+#include "bbm/table/BBMgr_SamMS.h"
+#include "bbm/table/BBMgr_Straven_RBA.h"
+#include "bbm/table/BBMgr_ZEM_No_Map.h"
+#include "bbm/table/BBMgr_ZEM_No_Map_Config.h"
 #include "tests/support/SchemeHarness.h"
 
 namespace {
@@ -77,32 +103,22 @@ struct Entry {
 
 void PrintTo(const Entry& e, std::ostream* os) { *os << e.name; }
 
-class SkipRegistry : public ::testing::TestWithParam<Entry> {};
+class SchemeClasses : public ::testing::TestWithParam<Entry> {};
 
-TEST_P(SkipRegistry, SchemeIdBuildsItsClassAndPostsItsName)
+TEST_P(SchemeClasses, SchemeIdBuildsItsClassAndPostsItsName)
 {
     RegisterBBSchemes();
     Geometry g;
     g.devBlocks = 2048;
     SchemeHarness h(g);
-    h.host.FeatureSet("Bad block handling type", GetParam().id);
-    BadBlockMgr::BB_SCHEME_PARAMS params{};
-    params.dev_blocks = g.devBlocks;
-    params.image_blocks = g.imageBlocks;
-    params.pages_per_block = g.pagesPerBlock;
-    params.blk_bad_max = g.maxBad;
-    params.page_size = g.pageWords;
-    params.spare_size = g.spareWords;
-    params.prog_api_p = &h.host;
-    params.data_width = g.width;
-    SchemePtr scheme(BadBlockMgr::Construct(&params, nullptr));
+    SchemePtr scheme = h.ConstructById(GetParam().id);
     ASSERT_NE(scheme, nullptr);
     EXPECT_EQ(typeid(*scheme), GetParam().type);
     EXPECT_EQ(h.host.EventLog(), (std::vector<std::string>{std::string("Bad blocking scheme = ") + GetParam().name}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Schemes, SkipRegistry,
+    Schemes, SchemeClasses,
     ::testing::Values(Entry{1, "Skip Bad Blocks", typeid(BBMgr_Skip)},
                       Entry{181, "Skip with Atmel BBM Largepage", typeid(BBMgr_Skip)},
                       Entry{53, "Brondel Mode4 style", typeid(BBMgr_MODE4)},
@@ -163,7 +179,32 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{177, "Skip_MX51", typeid(BBMgr_Skip_MX51)},
                       Entry{197, "Skip_iMX51_2Kpage", typeid(BBMgr_Skip_iMX51_2Kpage)},
                       Entry{184, "Multiple Partition Uboot", typeid(BBMgr_MPF_Uboot)},
-                      Entry{220, "Generic MPF NFC_IMX35_ECC & BBT", typeid(BBMgr_GMPF_NFC_IMX35_BBT)}),
+                      Entry{220, "Generic MPF NFC_IMX35_ECC & BBT", typeid(BBMgr_GMPF_NFC_IMX35_BBT)},
+                      Entry{16, "Samsung Windows CE style", typeid(BBMgr_SamMS)},
+                      Entry{108, "Monahans BBM", typeid(BBMgr_Monahans)},
+                      Entry{127, "ZEM No Map style", typeid(BBMgrZEM_No_Map)},
+                      Entry{152, "BBM ICERA", typeid(BBMgr_ICERA)},
+                      Entry{174, "Pentacor NAND", typeid(BBMgr_Pentacor_NAND)},
+                      Entry{201, "Monahans with AtmelECC", typeid(BBMgr_Monahans_AtmelECC)},
+                      Entry{148, "VNT NAND Training", typeid(BBMgr_MTK_VNT)},
+                      Entry{214, "MTK_MTD_MP", typeid(BBMgr_RQ_HIFFS)},
+                      Entry{169, "ZEM No Map Config style", typeid(BBMgrZEM_No_Map_Config)},
+                      Entry{222, "Straven RBA style", typeid(BBMgrStravenRBA)},
+                      Entry{33, "Samsung GBBM2", typeid(BBMgr_GBBM2)},
+                      Entry{28, "Samsung GBBM2_UPCB", typeid(BBMgr_GBBM2_UPCB)},
+                      Entry{95, "GBBM v2.2 for SMD Image Format", typeid(BBMgr_GBBM22_SMDImageFormat)},
+                      Entry{112, "Corvell GBBM v2.2", typeid(BBMgr_GBBM22_Corvell)},
+                      Entry{77, "Samsung GBBM2.2 For PIA File", typeid(BBMgr_GBBM2_PIA_RFS121)},
+                      Entry{172, "XSR with ADI solution", typeid(BBMgr_ADI_XSR)},
+                      Entry{111, "Samsung PocketMory Filesystem", typeid(BBMgr_SAMSUNG_Pocketmory)},
+                      Entry{76, "Datalight FlashFX Pro 3.0", typeid(BBMgrDatalight_v3)},
+                      Entry{141, "TI X-Loader and FFX3.0", typeid(BBMgr_TI_XL_FFX3)},
+                      Entry{142, "FlashFX Pro 3.0 with MarvelECC", typeid(BBMgrDatalight_v3MVECC)},
+                      Entry{166, "Skip HCC EFFS", typeid(BBMgr_Skip_HCC_EFFS)},
+                      Entry{206, "Datalight FlashFX Pro 3.3", typeid(BBMgrDatalight_v33)},
+                      Entry{208, "FlashFX Pro 3.3 with BCM5892", typeid(BBMgrDatalight_v33_BCM5892)},
+                      Entry{210, "Datalight FlashFX Pro 4.1", typeid(BBMgrDatalight_v41)},
+                      Entry{212, "FlashFX Pro 4.1 with OMAP", typeid(BBMgrDatalight_v41_OMAP)}),
     [](const auto& info) { return "Id" + std::to_string(info.param.id); });
 
 } // namespace
