@@ -28,6 +28,29 @@ struct MonahansJobCase {
 
 class MonahansJob : public ::testing::TestWithParam<std::tuple<JobBus, MonahansJobCase>> {};
 
+// The last page of block 0 as a socket with these relocations gets it: the
+// image's page with the "NR" table of R reserved blocks and the sector
+// codes of the scheme. A 16-bit part carries each little-endian pair in one
+// bus word, whatever the host flag.
+Bytes NrTablePage(OpsJob& job, const JobBus& bus, uint32_t id, const std::vector<Relocation>& entries,
+                  uint32_t reserved)
+{
+    const bool wide = bus.width == 16;
+    Bytes table = job.ImagePage(0, 31);
+    Bytes head = NrTableBytes(entries, reserved);
+    if (wide)
+        SwapPairs(head.data(), head.size());
+    std::copy(head.begin(), head.end(), table.begin());
+    for (uint32_t s = 0; s < 4; ++s) {
+        const Bytes sector(table.begin() + 512 * s, table.begin() + 512 * (s + 1));
+        Code6 code = id == 108 ? Monahans6Reference(sector, wide ? 2 : 1) : AtmelCodesReference(sector);
+        if (wide)
+            SwapPairs(code.data(), code.size());
+        std::copy(code.begin(), code.end(), table.begin() + 2048 + 40 + 6 * s);
+    }
+    return table;
+}
+
 TEST_P(MonahansJob, PlacesEveryImageBlockAndWritesEachSocketsTable)
 {
     const auto [bus, scheme] = GetParam();
@@ -71,22 +94,56 @@ TEST_P(MonahansJob, PlacesEveryImageBlockAndWritesEachSocketsTable)
             EXPECT_EQ(job.PartPage(dut, 0, page), job.ImagePage(0, page));
         for (uint32_t page = 8; page < 31; ++page)
             EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(0, page)) << "page " << page;
-        // A 16-bit part carries each little-endian pair in one bus word,
-        // whatever the host flag.
-        const bool wide = bus.width == 16;
-        Bytes table = job.ImagePage(0, 31);
-        Bytes head = NrTableBytes(entries, 6);
-        if (wide)
-            SwapPairs(head.data(), head.size());
-        std::copy(head.begin(), head.end(), table.begin());
-        for (uint32_t s = 0; s < 4; ++s) {
-            const Bytes sector(table.begin() + 512 * s, table.begin() + 512 * (s + 1));
-            Code6 code = scheme.id == 108 ? Monahans6Reference(sector, wide ? 2 : 1) : AtmelCodesReference(sector);
-            if (wide)
-                SwapPairs(code.data(), code.size());
-            std::copy(code.begin(), code.end(), table.begin() + 2048 + 40 + 6 * s);
+        EXPECT_EQ(job.PartPage(dut, 0, 31), NrTablePage(job, bus, scheme.id, entries, 6));
+    }
+}
+
+// A reserve that ends below the device end, above an image of 12 blocks:
+// relocations go down from its top, bad blocks of the reserve and above it
+// get none, and no block outside the image's own and the reserve's
+// relocations is programmed, none twice.
+TEST_P(MonahansJob, AReserveEndingBelowTheDeviceEndTakesTheRelocations)
+{
+    const auto [bus, scheme] = GetParam();
+    // 40 blocks of 32 pages; reserved blocks 14 to 19.
+    NandRecords records = Records(bus, 40, 32);
+    records.params.ImageBlocks = 12;
+    records.sectors.resize(12);
+    OpsJob job(bus.path, records);
+    job.rig.host.HostFlagSet(8, bus.swapped);
+    const std::vector<uint32_t> bad[4] = {{3, 25}, {1, 5, 19}, {}, {2, 7, 16, 39}};
+    for (unsigned dut = 1; dut <= 4; ++dut)
+        for (uint32_t b : bad[dut - 1])
+            job.rig.FactoryBad(dut, b);
+    job.Start(scheme.id, {{"BB: max allowed", 8},
+                          {"MON: Number of Reserved blocks", 6},
+                          {"MON: Next Block of Reserved Area", 20},
+                          {"Spare area", 1}});
+    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), 12u);
+    EXPECT_EQ(job.Program(0, 12).result, 0);
+    EXPECT_EQ(job.Verify(0, 12).result, 0);
+    EXPECT_TRUE(job.Violations().empty()) << job.Violations().front();
+    EXPECT_TRUE(job.rig.host.Miscompares().empty());
+    for (unsigned dut = 1; dut <= 4; ++dut) {
+        SCOPED_TRACE("DUT" + std::to_string(dut));
+        const std::vector<Relocation> entries = Relocations(bad[dut - 1], 20, 6);
+        std::set<uint32_t> used;
+        for (uint32_t logical = 1; logical < 12; ++logical) {
+            uint32_t block = logical;
+            for (const Relocation& e : entries)
+                if (e.bad == logical)
+                    block = e.replacement;
+            ASSERT_TRUE((block >= 14 && block < 20) || block == logical) << "logical " << logical << " at " << block;
+            used.insert(block);
+            for (uint32_t page : {0u, 31u})
+                ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page)) << "logical " << logical;
         }
-        EXPECT_EQ(job.PartPage(dut, 0, 31), table);
+        for (uint32_t block = 1; block < 40; ++block) {
+            if (Listed(bad[dut - 1], block) || used.count(block) != 0)
+                continue;
+            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "block " << block;
+        }
+        EXPECT_EQ(job.PartPage(dut, 0, 31), NrTablePage(job, bus, scheme.id, entries, 6));
     }
 }
 

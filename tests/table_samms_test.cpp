@@ -136,6 +136,25 @@ TEST(SamMS, TheImageIsShiftedByOnePage)
     EXPECT_EQ(s.Page(14, 3, 0, nullptr, &window), s.Image(15, 0));
 }
 
+// The scheme is kept from one job to the next: each power-up takes the
+// image's first page, and its spare area for the table pages, as the image
+// then has it.
+TEST(SamMS, EachPowerUpTakesTheImagesFirstPageAsItIsThen)
+{
+    SamMS s;
+    ASSERT_FALSE(s.h.PowerUp(*s.scheme, {}));
+    ASSERT_EQ(s.Page(289, 0, 0), s.Image(0, 0));
+    for (uint32_t i = 0; i < s.h.PageBytes(); ++i)
+        s.h.image[i] = static_cast<uint8_t>(~s.h.image[i]);
+    s.h.host.ImageSet(s.h.image);
+    ASSERT_FALSE(s.h.PowerUp(*s.scheme, {}));
+    for (unsigned dut = 0; dut < 4; ++dut) {
+        SCOPED_TRACE(dut);
+        EXPECT_EQ(s.Page(289, 0, dut), s.Image(0, 0));
+        EXPECT_EQ(s.Table(dut), s.Expected(FixupReference({}, 300, 10)));
+    }
+}
+
 TEST(SamMS, ASocketWithMBadBlocksCountedFails)
 {
     struct Case {

@@ -9,6 +9,7 @@
 
 #include "bbm/table/BBMgr_ZEM_No_Map.h"
 #include "bbm/table/BBMgr_ZEM_No_Map_Config.h"
+#include "platform/LM_Phapi.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/ReserveTables.h"
 #include "tests/support/SchemeHarness.h"
@@ -71,10 +72,16 @@ TEST(ZemNoMap, APartWithoutARowOrSmallerThanItsAreaIsRefused)
         Geometry g = Part();
         g.pagesPerBlock = 32;
         SchemeHarness h(g);
+        void* const next = LM_Phapi::AlignedBufGet(1);
+        LM_Phapi::AlignedBufFree(next);
         const sim::ErrorRecord e = ReportedBy([&] { h.Construct(c.construct); });
         EXPECT_EQ(e.code, 40u);
         EXPECT_EQ(e.text, "Device with these parameters is not found in table");
         EXPECT_EQ(e.file, c.file);
+        // The refused object's pool piece is back: the next piece takes its place.
+        void* const after = LM_Phapi::AlignedBufGet(1);
+        EXPECT_EQ(after, next);
+        LM_Phapi::AlignedBufFree(after);
 
         Geometry small = Part();
         small.devBlocks = 511;
