@@ -255,6 +255,20 @@ TEST(FlashFx33, SixteenBitPartTakesTheCrcOverThePlainHeader)
     }
 }
 
+// Image blocks past the part would have no place on it.
+TEST(FlashFx33, RefusesAnImageLargerThanThePart)
+{
+    for (auto construct : {&BBMgrDatalight_v33::Construct, &BBMgrDatalight_v33_BCM5892::Construct}) {
+        Geometry g = Part();
+        g.imageBlocks = 1025;
+        SchemeHarness h(g);
+        SchemePtr scheme = h.Construct(construct);
+        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text, "Image blks exceed device blks");
+    }
+}
+
 TEST(FlashFx33, DestructorGivesBackItsBuffers)
 {
     SchemeHarness h(Part());

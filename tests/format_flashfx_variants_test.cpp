@@ -232,6 +232,24 @@ TEST(FlashFxOmap, EccStoreFromBeyondTheCodesIsReportedAndIgnored)
     }
 }
 
+TEST(FlashFxOmap, WritesItsLinesAroundThoseOfItsBase)
+{
+    SchemeHarness h(FormatPart(1024, 64, 2048, 64, 16));
+    sim::DebugOutput::Clear();
+    SchemePtr scheme = h.Make(&BBMgrDatalight_v41_OMAP::Construct);
+    EXPECT_NE(sim::DebugOutput::Text().find("BBMgrDatalight_v41_OMAP construct\n"), std::string::npos);
+    EXPECT_NE(sim::DebugOutput::Text().find("BBMgrDatalight_v41_OMAP Initialize()\n"), std::string::npos);
+    ASSERT_FALSE(h.PowerUp(*scheme, {}));
+    // The map and the 16-bit part's mark program are host buffers.
+    ASSERT_GT(h.host.LiveBuffers(), 0u);
+    sim::DebugOutput::Clear();
+    scheme.reset();
+    EXPECT_EQ(sim::DebugOutput::Text(),
+              "BBMgrDatalight_v41_OMAP Destruct()\nBBMgrDatalight_v3: dtor\nBadBlockMgr: dtor\n");
+    EXPECT_EQ(h.host.LiveBuffers(), 0u);
+    EXPECT_EQ(h.host.BadFrees(), 0u);
+}
+
 // ---------------------------------------------------------------------------
 // FlashFX Pro 3.0 with MarvelECC
 

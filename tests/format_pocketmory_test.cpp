@@ -402,11 +402,22 @@ TEST(PocketMory, RefusesMissingFeaturesAndLayoutsItCannotHold)
     overlap[3].start = 8;
     std::vector<Partition> long7 = kOneBank;
     long7[6].length = 25;
+    // A TOC or a paired area whose End reaches the next partition would place
+    // its blocks on that partition's blocks.
+    Geometry longImage = Part();
+    longImage.imageBlocks = 65;
+    std::vector<Partition> tocIntoPairs = kOneBank;
+    tocIntoPairs[1].end = 6;
+    std::vector<Partition> pairsIntoData = kOneBank;
+    pairsIntoData[2].end = 14;
     for (const Case& c :
          {Case{missing, Part(), 553, "Missing parameter: PocketMory 3 Length"},
           Case{Layout(beyond), Part(), 553, "Partition End Address exceeds device size."},
           Case{Layout(overlap), Part(), 553, "Invalid setting for \"PocketMory 4 Start\": 8 (at least 10)"},
           Case{Layout(long7), Part(), 553, "Invalid setting for \"PocketMory 7 Length\": 25 (at most 24)"},
+          Case{Layout(kOneBank), longImage, 553, "Image blks exceed device blks"},
+          Case{Layout(tocIntoPairs), Part(), 553, "Invalid setting for \"PocketMory 2 End\": 6 (at most 5)"},
+          Case{Layout(pairsIntoData), Part(), 553, "Invalid setting for \"PocketMory 3 End\": 14 (at most 13)"},
           Case{Layout(kOneBank, 0x01000000), Part(), 553, "Invalid setting for \"PocketMory 7 End\": 63 (at most 31)"},
           Case{Layout(kOneBank), Part(64, 4, 512, 16), 552,
                "Page of 512 + 16 bytes not supported: the VFL context page needs 2012 + 4"},

@@ -46,6 +46,8 @@ void BBMgrDatalight_v33::Initialize()
     dbgprintf("Serial Number = 0x%X\n", static_cast<unsigned>(m_serial_number));
 
     BadBlockMgr::Initialize();
+    // Image blocks past the part would have no place.
+    CheckReservedArea({}, CHECK_IMAGE);
     m_header_bytes = kFixedBytes + 4 * m_ReservedAreaBlocks;
     for (auto& header : m_header_buf)
         header.assign(m_header_bytes + m_page_sz_bytes, 0xFF);

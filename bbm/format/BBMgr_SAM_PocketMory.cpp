@@ -95,6 +95,8 @@ void BBMgr_SAMSUNG_Pocketmory::Initialize()
 {
     dbgprintf("BBMgr_SAMSUNG_Pocketmory: Initialize\n");
     BadBlockMgr::Initialize();
+    // Image blocks past the part would have no place.
+    CheckReservedArea({}, CHECK_IMAGE);
     ReadPartitions();
     // The context record fills the main area's first 2012 bytes; the spare
     // area holds the codes of 2048- and 4096-byte pages.
@@ -159,6 +161,11 @@ void BBMgr_SAMSUNG_Pocketmory::CheckLayout()
         if (m_dwPartStart[i] < after)
             Refuse("Start", i + 1, m_dwPartStart[i], "at least", after);
     }
+    // The TOC and the pairs are placed on blocks up to their End, which must
+    // not reach the next partition's blocks.
+    for (uint32_t i : {kToc, kPaired})
+        if (m_dwPartEnd[i] >= m_dwPartStart[i + 1])
+            Refuse("End", i + 1, m_dwPartEnd[i], "at most", uint64_t{m_dwPartStart[i + 1]} - 1);
     const uint64_t data7_end = uint64_t{m_dwPartStart[kData7]} + m_dwPartLength[kData7];
     if (data7_end > m_dwPartEnd[kData7] + 1)
         Refuse("Length", 7, m_dwPartLength[kData7], "at most", m_dwPartEnd[kData7] + 1 - m_dwPartStart[kData7]);
