@@ -332,6 +332,17 @@ TEST_P(Efs, TheFileSystemSkipsItsBadBlocksPastThoseOfThePadding)
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 1023)[1], 1024u) << "a bad device FS start is passed over";
 }
 
+TEST_P(Efs, ABadBlockLimitAboveTheDeviceSizeLeavesNoBlockToMap)
+{
+    Geometry g = Part(16, 20);
+    g.imageBlocks = 18;
+    SchemeHarness small(g);
+    small.Features({{"EFS: Image Start block", 4}, {"EFS: Device Start block", 4}, {"EFS: Boot/Code Partition Size", 4}});
+    SchemePtr scheme = small.Make(GetParam().construct);
+    EXPECT_EQ(scheme->NumBlocksProgGet(), 0u);
+    EXPECT_FALSE(small.PowerUp(*scheme, {{4, 0x1}}));
+}
+
 TEST_P(Efs, AHostStopEndsThePowerUpWithoutNewMaps)
 {
     h.Features({{"EFS: Device Start block", 930}, {"EFS: Image Start block", 930}});
