@@ -106,6 +106,39 @@ TEST_F(Packed, ASocketThatPushesAPartitionPastTheDeviceEndIsFailedAlone)
     EXPECT_TRUE(h.PowerUp(*scheme, {{1020, 0x1}}));
 }
 
+TEST_F(Packed, RefusesPartitionsWhoseProgrammedBlocksOverlap)
+{
+    struct Case {
+        uint32_t secondStart, secondSize;
+        uint32_t firstSize;
+        const char* error; // null: accepted
+    };
+    const Case cases[] = {
+        {0x120000, 0x20000, 0x40000,
+         "Invalid setting for \"Partition 1 Physical Start\": 1179648 (its blocks overlap those of partition 0)"},
+        {0x0E0000, 0x40000, 0x40000,
+         "Invalid setting for \"Partition 1 Physical Start\": 917504 (its blocks overlap those of partition 0)"},
+        {0x140000, 0x20000, 0x40000, nullptr},
+        {0x120000, 0x20000, 0x30000, nullptr}, // partition 0 holds one whole block
+        {0x200000, 0x20000, 100 * 0x20000, nullptr}, // partition 1's data lie past the image
+    };
+    for (const Case& c : cases) {
+        SchemeHarness fresh;
+        fresh.host.FeatureSet("Partition 0 Physical Start", 0x100000);
+        fresh.host.FeatureSet("Partition 0 Data Size", c.firstSize);
+        fresh.host.FeatureSet("Partition 1 Physical Start", c.secondStart);
+        fresh.host.FeatureSet("Partition 1 Data Size", c.secondSize);
+        if (c.error == nullptr) {
+            EXPECT_NO_THROW(fresh.Make(&BBMgr_MTK_MTD_MP::Construct)) << c.secondStart;
+            continue;
+        }
+        const sim::ErrorRecord e = ReportedBy([&] { fresh.Make(&BBMgr_MTK_MTD_MP::Construct); });
+        EXPECT_EQ(e.code, 553u);
+        EXPECT_EQ(e.text, c.error);
+        EXPECT_EQ(e.file, "BBMgr_MTK_MTD_MP.cpp");
+    }
+}
+
 TEST_F(Packed, ConstructorAndDestructorTexts)
 {
     sim::DebugOutput::Clear();

@@ -37,12 +37,42 @@ void BBMgr_MTK_MTD_MP::Initialize()
                       static_cast<int>(m_dwPhyStartBlock[p]), static_cast<int>(m_dwDataStartBlock[p]),
                       static_cast<int>(m_dwDataBlocks[p]));
     }
+    RequireSeparatePartitions();
     for (uint32_t block = 0; block < NumBlocksProgGet(); ++block)
         if (m_prog_api_p->BlockSelectedGet(1, block) && PartitionOf(block) == kPartitions)
             m_prog_api_p->BlockFlagSet(1, block, 0);
     m_prog_api_p->BlockFlagsApply();
     PostEvent("Please note data blocks should be continuously allocated, NO padding data!!!!\n");
     PostEvent("Please note FW >= 5.35.00 required!!!!\n");
+}
+
+// The image blocks a partition programs: its data blocks inside the image.
+uint32_t BBMgr_MTK_MTD_MP::ProgrammedBlocks(uint32_t p)
+{
+    const uint32_t image = NumBlocksProgGet();
+    return m_dwDataStartBlock[p] < image ? std::min(m_dwDataBlocks[p], image - m_dwDataStartBlock[p]) : 0;
+}
+
+// The skip from block 0 keeps device blocks apart that start apart, so two
+// partitions write one device block twice exactly when their physical
+// blocks overlap: such a setting is refused.
+void BBMgr_MTK_MTD_MP::RequireSeparatePartitions()
+{
+    for (uint32_t p = 0; p < kPartitions; ++p)
+        for (uint32_t q = 0; q < p; ++q) {
+            if (!IsPartitionUsed(p) || !IsPartitionUsed(q) || ProgrammedBlocks(p) == 0 || ProgrammedBlocks(q) == 0)
+                continue;
+            const uint64_t pEnd = uint64_t{m_dwPhyStartBlock[p]} + ProgrammedBlocks(p);
+            const uint64_t qEnd = uint64_t{m_dwPhyStartBlock[q]} + ProgrammedBlocks(q);
+            if (m_dwPhyStartBlock[p] >= qEnd || m_dwPhyStartBlock[q] >= pEnd)
+                continue;
+            const Text name("Partition %u Physical Start", static_cast<unsigned>(p));
+            ReportError(553, Text("Invalid setting for \"%s\": %u (its blocks overlap those of partition %u)",
+                                  name.c_str(), static_cast<unsigned>(OptionalFeatureGet(name.c_str())),
+                                  static_cast<unsigned>(q))
+                                 .c_str());
+            return;
+        }
 }
 
 uint32_t BBMgr_MTK_MTD_MP::PartitionOf(uint32_t logical) const

@@ -5,7 +5,7 @@
 // offset, moved past the socket's bad blocks counted from device block 0.
 // Image blocks outside every partition are not programmed and have no
 // place; a socket on which a partition's block would pass the device end
-// is failed.
+// is failed. Partitions whose programmed blocks overlap are refused.
 #pragma once
 
 #include "bbm/BadBlockMgr.h"
@@ -28,6 +28,9 @@ public:
 private:
     static constexpr uint32_t kPartitions = 32;
 
+    uint32_t ProgrammedBlocks(uint32_t p);
+    // Error 553 for a partition whose programmed blocks overlap an earlier one's.
+    void RequireSeparatePartitions();
     // The first used partition whose data hold `logical`; kPartitions if none.
     uint32_t PartitionOf(uint32_t logical) const;
 
