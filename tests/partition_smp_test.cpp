@@ -210,12 +210,16 @@ TEST_P(SmpSchemes, SettingsThatDoNotFitAreRefused)
     std::map<std::string, uint32_t> longer = SmpFeatures({{2, 9, 3}, {12, 30, 20}});
     std::map<std::string, uint32_t> reversed = SmpFeatures({{2, 9, 3}, {30, 12, 1}});
     std::map<std::string, uint32_t> pastEnd = SmpFeatures({{2, 9, 3}, {12, 257, 1}});
+    std::map<std::string, uint32_t> sharing = SmpFeatures({{2, 9, 3}, {9, 30, 1}});
+    std::map<std::string, uint32_t> inside = SmpFeatures({{2, 9, 3}, {12, 30, 1}, {5, 6, 1}});
     const Case cases[] = {
         {tooMany, "Invalid setting for \"SMP Partition Number\": " + std::to_string(GetParam().most + 1) +
                       " (at most " + most + ")"},
         {longer, "Invalid setting for \"SMP Partition 2 Length\": 80 (more blocks than the partition holds)"},
         {reversed, "Invalid setting for \"SMP Partition 2 Start\": 120 (past the partition's End)"},
         {pastEnd, "Partition End Address exceeds device size."},
+        {sharing, "Invalid setting for \"SMP Partition 2 Start\": 36 (its blocks overlap those of partition 1)"},
+        {inside, "Invalid setting for \"SMP Partition 3 Start\": 20 (its blocks overlap those of partition 1)"},
     };
     for (const Case& c : cases) {
         SchemeHarness local(Small());

@@ -52,6 +52,23 @@ void SmpPartitions::ReadPartitions(uint32_t most, uint32_t least)
                                                                : "more blocks than the partition holds");
         return;
     }
+    RequireSeparatePartitions(s);
+}
+
+// A partition that shares blocks with an earlier one would have both place
+// image blocks on the shared blocks.
+void SmpPartitions::RequireSeparatePartitions(SchemeServices& s) const
+{
+    for (uint32_t i = 0; i < m_table.Count(); ++i)
+        for (uint32_t k = 0; k < i; ++k) {
+            if (m_table[i].start > m_table[k].end || m_table[k].start > m_table[i].end)
+                continue;
+            const std::string name = m_table.FeatureName(i, PartitionTable::kStart);
+            PartitionTable::Refuse(s, name, OptionalFeatureGet(name.c_str()),
+                                   Text("its blocks overlap those of partition %u", static_cast<unsigned>(k + 1))
+                                       .c_str());
+            return;
+        }
 }
 
 void SmpPartitions::SelectWithGapsAndMark()

@@ -41,8 +41,8 @@ protected:
     static constexpr uint32_t kMarkCodes = 64;
 
     // Reads "SMP Partition Number" (`least` to `most`) and the partitions;
-    // a Start past its End or a Length above its partition's size is error
-    // 553 naming the setting.
+    // a Start past its End, a Length above its partition's size or a
+    // partition that overlaps an earlier one is error 553 naming the setting.
     void ReadPartitions(uint32_t most, uint32_t least = 0);
     // The padding of every partition and every block outside them out of
     // the selection, one apply, the maps, and the 64-code mark program of
@@ -59,6 +59,7 @@ protected:
     uint32_t m_dwPartNumber = 0;
 
 private:
+    void RequireSeparatePartitions(SchemeServices& s) const;
     bool MapBlocks();
     std::string Unplaced(uint32_t logical, uint32_t dut) const;
 };
