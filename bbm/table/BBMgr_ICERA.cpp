@@ -70,6 +70,11 @@ void BBMgr_ICERA::Initialize()
     // The bad-block table is read from the header copies: there must be one.
     if (m_dwNumHeaderCpy == 0)
         ReportError(553, Text("Invalid setting for \"%s\": 0 (at least 1)", kHeaderCopies).c_str());
+    // The boot area below the file system lies on the part.
+    if (m_dwImageFSStartBlock > m_dev_blocks)
+        ReportError(553, Text("Invalid setting for \"%s\": %u (at most %u)", SPNAMEs_FILESYSTEMPRTs_START_BLK[0],
+                              static_cast<unsigned>(m_dwImageFSStartBlock), static_cast<unsigned>(m_dev_blocks))
+                             .c_str());
     if (m_dwMaxBBallowedWithinHeaderArea >= m_dwNumHeaderCpy - 1)
         ReportError(553, "Too many BB allowed in header area!");
     // Each copy's bitmap holds one bit per block in one main area.
