@@ -221,6 +221,8 @@ TEST(Icera, SettingsThatItCannotServeAreRefused)
     Geometry large = Part();
     large.devBlocks = 16385;
     large.imageBlocks = 100;
+    Geometry narrowSpare = Part();
+    narrowSpare.spareWords = 16;
     const Case cases[] = {
         {"no header copy", Part(), {{"ICERA: Header Copies", 0}}, 553,
          "Invalid setting for \"ICERA: Header Copies\": 0 (at least 1)"},
@@ -236,6 +238,8 @@ TEST(Icera, SettingsThatItCannotServeAreRefused)
         {"overlapping partitions", Part(),
          {{"ICERA: Filesystem 1st Partition Blocks", 100}, {"ICERA: Filesystem 2nd Partition Start Block", 110}}, 553,
          "FS partition settings overlapped!"},
+        {"a large page with a small spare area", narrowSpare, {}, 552,
+         "The table codes need 42 spare bytes, the part has 16"},
         {"a bitmap larger than a page", large, {}, 552,
          "The bad-block bitmap of 16385 blocks exceeds the 2048 bytes of a main area"},
     };

@@ -82,6 +82,13 @@ void BBMgr_ICERA::Initialize()
         ReportError(552, Text("The bad-block bitmap of %u blocks exceeds the %u bytes of a main area",
                               static_cast<unsigned>(m_dev_blocks), static_cast<unsigned>(m_mainarea_sz_bytes))
                              .c_str());
+    // Each 528-byte fragment of a page has its code in the spare area.
+    const uint32_t fragments = m_page_sz_bytes / kFragmentBytes;
+    const uint32_t code_bytes = fragments == 0 ? 0 : kCodeAt + kCodeStep * (fragments - 1) + 2;
+    if (m_spare_sz_bytes < code_bytes)
+        ReportError(552, Text("The table codes need %u spare bytes, the part has %u", static_cast<unsigned>(code_bytes),
+                              static_cast<unsigned>(m_spare_sz_bytes))
+                             .c_str());
 
     const uint32_t programmed = Programmed();
     for (unsigned i = 0; i < kPartitions; ++i) {
