@@ -221,6 +221,8 @@ TEST(Icera, SettingsThatItCannotServeAreRefused)
     Geometry large = Part();
     large.devBlocks = 16385;
     large.imageBlocks = 100;
+    Geometry narrowSpare = Part();
+    narrowSpare.spareWords = 16;
     const Case cases[] = {
         {"no header copy", Part(), {{"ICERA: Header Copies", 0}}, 553,
          "Invalid setting for \"ICERA: Header Copies\": 0 (at least 1)"},
@@ -229,9 +231,15 @@ TEST(Icera, SettingsThatItCannotServeAreRefused)
          "Too many BB allowed in header area!"},
         {"a file system inside the boot area", Part(), {{"ICERA: Boot Code Copies", 13}}, 553,
          "Filesystem start block error"},
+        {"a file system past the part", Part(), {{"ICERA: Filesystem Start Block", 201}}, 553,
+         "Invalid setting for \"ICERA: Filesystem Start Block\": 201 (at most 200)"},
+        {"a file system at the largest block number", Part(), {{"ICERA: Filesystem Start Block", 0xFFFFFFFF}}, 553,
+         "Invalid setting for \"ICERA: Filesystem Start Block\": 4294967295 (at most 200)"},
         {"overlapping partitions", Part(),
          {{"ICERA: Filesystem 1st Partition Blocks", 100}, {"ICERA: Filesystem 2nd Partition Start Block", 110}}, 553,
          "FS partition settings overlapped!"},
+        {"a large page with a small spare area", narrowSpare, {}, 552,
+         "The table codes need 42 spare bytes, the part has 16"},
         {"a bitmap larger than a page", large, {}, 552,
          "The bad-block bitmap of 16385 blocks exceeds the 2048 bytes of a main area"},
     };

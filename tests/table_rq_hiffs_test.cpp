@@ -185,6 +185,25 @@ TEST(RqHiffs, TheLargestAllowedCountKeepsEveryEntry)
     EXPECT_EQ(ReportedBy([&] { scheme->Initialize(); }).text, "An image of 21 blocks leaves no room for the 22 pool blocks");
 }
 
+// The map sector is the first 512 bytes of a page: a part whose main area is
+// smaller does not hold it.
+TEST(RqHiffs, PagesSmallerThanTheMapSectorAreRefused)
+{
+    for (uint8_t width : {8, 16}) {
+        SCOPED_TRACE(int{width});
+        Geometry g = Part(20, width);
+        g.pageWords = 256 / (width / 8);
+        g.spareWords = 8;
+        SchemeHarness h(g);
+        SchemePtr scheme = h.Construct(&BBMgr_RQ_HIFFS::Construct);
+        const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+        EXPECT_EQ(e.code, 552u);
+        EXPECT_EQ(e.text, "Pages of 256 main-area bytes are not served: the map sector needs 512");
+        scheme.reset();
+        EXPECT_EQ(h.host.LiveBuffers(), 0u);
+    }
+}
+
 TEST(RqHiffs, TheHostMaskTakesTheMapBlocksAndLeavesTheRestOfThePool)
 {
     SchemeHarness h(Part(20));

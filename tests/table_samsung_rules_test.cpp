@@ -78,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Gbbm2RbaBelowThreeBlocks", kGbbm2, {{kRbaSize, 2}}, 64,
                 "\"RBA area: Number of blocks\" 2 is fewer than the 3 PCB blocks"},
         Refusal{"UpcbRbaOfThreeBlocks", kGbbm2Upcb, {{kRbaSize, 3}, {kRbaStart, 61}}, 64, ""},
+        // An RBA larger than the part, refused before its bad-block lists are made.
+        Refusal{"RbaOfTheLargestCount", kGbbm22, {{kRbaSize, 0xFFFFFFFF}}, 64, "RBA area exceeds device size."},
+        Refusal{"PiaRbaOfTheLargestCount", kPia, {{kRbaSize, 0xFFFFFFFF}}, 64, "RBA area exceeds device size."},
+        Refusal{"XsrRbaOfTheLargestCount", kXsr, {{kRbaSize, 0xFFFFFFFF}}, 64, "RBA area exceeds device size."},
+        Refusal{"Gbbm2RbaOfTheLargestCount", kGbbm2, {{kRbaSize, 0xFFFFFFFF}}, 64, "RBA area exceeds device size."},
         // An image too small for N to exist.
         Refusal{"ImageBelowUbaAndRba", kGbbm22, {}, 17, "Image blks 17 are fewer than the UBA start 2 plus the 16 RBA blks"},
         Refusal{"PiaImageBelowUbaAndRba", kPia, {}, 10, "Image blks 10 are fewer than the UBA start 2 plus the 16 RBA blks"},

@@ -70,12 +70,24 @@ void BBMgr_ICERA::Initialize()
     // The bad-block table is read from the header copies: there must be one.
     if (m_dwNumHeaderCpy == 0)
         ReportError(553, Text("Invalid setting for \"%s\": 0 (at least 1)", kHeaderCopies).c_str());
+    // The boot area below the file system lies on the part.
+    if (m_dwImageFSStartBlock > m_dev_blocks)
+        ReportError(553, Text("Invalid setting for \"%s\": %u (at most %u)", SPNAMEs_FILESYSTEMPRTs_START_BLK[0],
+                              static_cast<unsigned>(m_dwImageFSStartBlock), static_cast<unsigned>(m_dev_blocks))
+                             .c_str());
     if (m_dwMaxBBallowedWithinHeaderArea >= m_dwNumHeaderCpy - 1)
         ReportError(553, "Too many BB allowed in header area!");
     // Each copy's bitmap holds one bit per block in one main area.
     if (m_dev_blocks > 8 * uint64_t{m_mainarea_sz_bytes})
         ReportError(552, Text("The bad-block bitmap of %u blocks exceeds the %u bytes of a main area",
                               static_cast<unsigned>(m_dev_blocks), static_cast<unsigned>(m_mainarea_sz_bytes))
+                             .c_str());
+    // Each 528-byte fragment of a page has its code in the spare area.
+    const uint32_t fragments = m_page_sz_bytes / kFragmentBytes;
+    const uint32_t code_bytes = fragments == 0 ? 0 : kCodeAt + kCodeStep * (fragments - 1) + 2;
+    if (m_spare_sz_bytes < code_bytes)
+        ReportError(552, Text("The table codes need %u spare bytes, the part has %u", static_cast<unsigned>(code_bytes),
+                              static_cast<unsigned>(m_spare_sz_bytes))
                              .c_str());
 
     const uint32_t programmed = Programmed();

@@ -40,6 +40,10 @@ void BBMgr_RQ_HIFFS::Initialize()
                   static_cast<int>(m_blk_bad_max));
         ReportError(553, "Too many bad block allowed");
     }
+    if (m_mainarea_sz_bytes < kSectorBytes)
+        ReportError(552, Text("Pages of %u main-area bytes are not served: the map sector needs %u",
+                              static_cast<unsigned>(m_mainarea_sz_bytes), static_cast<unsigned>(kSectorBytes))
+                             .c_str());
     // The map blocks and every replacement need an entry.
     RequireTableRoom(kEntries - 2);
     const uint32_t pool = m_blk_bad_max + 2;

@@ -26,6 +26,12 @@ void RbaReplacement::InitializeWithRba(std::source_location where)
                     where);
         return;
     }
+    // The bad-block lists take one entry per RBA block: an RBA larger than
+    // the part is refused before they are made.
+    if (m_usRBABlkAmount > m_dev_blocks) {
+        ReportError(553, "RBA area exceeds device size.", where);
+        return;
+    }
     m_blk_bad_max = m_usRBABlkAmount - PcbCount();
     BadBlockMgr::Initialize();
 }
