@@ -337,6 +337,29 @@ TEST(MixedFeatures, LimitsFailTheSocketsOverThem)
     }
 }
 
+// A limit above a skipping partition's spare blocks would let its data run
+// into the next partition's blocks: a socket with more bad blocks than the
+// spare ones fails, whatever the limit says.
+TEST(MixedFeatures, SkippingPartitionsFailASocketWithMoreBadBlocksThanSpareOnes)
+{
+    for (uint32_t style : {1u, 2u}) {
+        SCOPED_TRACE(style);
+        Harness t({{100, 109, 9, 0x00050000 | style}, {110, 119, 10, 0xFFFF0000}});
+        t.h.Features({{"QMP Partition 1 maxBB", 0xFFFF}});
+        SchemePtr scheme = t.h.Make(&BBMgr_MixedStyleMPF::Construct);
+        ASSERT_FALSE(t.h.PowerUp(*scheme, {{101, 0x1}, {104, 0x2}, {105, 0x2}}));
+        EXPECT_EQ(t.h.Miscompares(), std::vector<MiscompareCall>({{AlgorithmTypes::BB_MARK, 0x2, 0, 1}}));
+        EXPECT_EQ(t.h.host.EventLog().back(),
+                  "There are too many bad blocks(2) in partition#0 on DUT1, only #1 BB allowed\n");
+        // DUT0's one bad block fits in the spare one: its data stay inside.
+        const uint32_t first = style == 1 ? 100 : 101;
+        for (uint32_t logical = first; logical < first + 9; ++logical) {
+            const uint32_t block = SchemeHarness::Translate(*scheme, logical)[0];
+            EXPECT_TRUE(block >= 100 && block <= 109 && block != 101) << logical << " -> " << block;
+        }
+    }
+}
+
 TEST(MixedPlacement, StylesOnTheHarness)
 {
     // The first partition has no padding: the data of the later ones move

@@ -200,6 +200,13 @@ bool BBMgr_MixedStyleMPF::HasTables(uint32_t i) const
     return m_PartStyle[i] == kStyleMapSkip || m_PartStyle[i] == kStyleMapNone;
 }
 
+uint32_t BBMgr_MixedStyleMPF::BadLimit(uint32_t i) const
+{
+    if (m_PartStyle[i] != kStyleSkip && m_PartStyle[i] != kStyleMapSkip)
+        return m_PartMaxBB[i];
+    return std::min(m_PartMaxBB[i], m_PartEnd[i] - m_PartStart[i] + 1 - m_PartLength[i]);
+}
+
 uint32_t BBMgr_MixedStyleMPF::FirstTablePartition() const
 {
     for (uint32_t i = 0; i < kPartitions; ++i)
@@ -358,11 +365,11 @@ bool BBMgr_MixedStyleMPF::BadBlocksReadNotify()
                 }
         }
         for (uint32_t i = 0; i < kPartitions; ++i)
-            if (IsPartitionUsed(i) && counts[i] > m_PartMaxBB[i] &&
+            if (IsPartitionUsed(i) && counts[i] > BadLimit(i) &&
                 FailSocket(dut,
                            Text("There are too many bad blocks(%d) in partition#%d on DUT%d, only #%d BB allowed\n",
                                 static_cast<int>(counts[i]), static_cast<int>(i), static_cast<int>(dut),
-                                static_cast<int>(m_PartMaxBB[i]))
+                                static_cast<int>(BadLimit(i)))
                                .c_str(),
                            0, 1, AlgorithmTypes::BB_MARK))
                 return true;
