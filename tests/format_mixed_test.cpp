@@ -512,6 +512,13 @@ TEST(MixedSetup, RefusesSettingsItCannotServe)
         {"style 5", {{100, 109, 5, 0x00000005}}, {}, "Invalid setting for \"QMP Partition 1 Attribute\": 5 (styles 0 to 3)"},
         {"Style 4", {{100, 109, 5, kNoAttribute}}, {{"QMP Partition 1 Style", 4}},
          "Invalid setting for \"QMP Partition 1 Style\": 4 (styles 0 to 3)"},
+        {"Start inside an earlier partition", {{100, 199, 10, kNoAttribute}, {199, 249, 10, 0xFFFF0000}}, {},
+         "Invalid setting for \"QMP Partition 2 Start\": 199 (partition 1 has blocks 100 to 199)"},
+        {"End inside an earlier partition", {{100, 199, 10, kNoAttribute}, {50, 100, 10, 0xFFFF0003}}, {},
+         "Invalid setting for \"QMP Partition 2 End\": 100 (partition 1 has blocks 100 to 199)"},
+        {"around an earlier partition", {{100, 109, 10, 0xFFFF0000}, {0, 0xFFFFFFFF, 0, kNoAttribute},
+                                          {90, 119, 10, 0xFFFF0002}}, {},
+         "Invalid setting for \"QMP Partition 3 End\": 119 (partition 1 has blocks 100 to 109)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
