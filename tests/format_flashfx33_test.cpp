@@ -3,6 +3,7 @@
 // tag and software Hamming codes of the header pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -240,6 +241,31 @@ TEST(FlashFx33, ShorterImageCarriesTheHeaderInItsBlockImageMinus2)
     BlockWindow w = Window(h, 998);
     EXPECT_EQ(PageOf(*scheme, w, 0, 0).page, HeaderPage(w, Header(24, 1023, {{1, 0x100003FF}, {2, 0x100003FE}})));
     EXPECT_EQ(h.host.BlockSelectedGet(1, 998), 1);
+}
+
+// A part allowing at most one bad block keeps its header blocks at its last
+// two blocks: image blocks there are left out, so that none shares a block
+// with the header.
+TEST(FlashFx33, ImageBlocksOnTheHeaderBlocksOfASmallReservedAreaAreLeftOut)
+{
+    for (auto [blocks, image] : {std::pair{64u, 63u}, std::pair{64u, 64u}, std::pair{80u, 79u}}) {
+        SCOPED_TRACE(image);
+        Geometry g = Part(2048, 64, 8, blocks);
+        g.imageBlocks = image;
+        SchemeHarness h(g);
+        SchemePtr scheme = h.Make(&BBMgrDatalight_v33::Construct);
+        const std::vector<std::string>& log = h.host.EventLog();
+        const std::string truncated = "Please note the blocks from #" + std::to_string(blocks - 2) + " to #" +
+                                      std::to_string(blocks - 1) +
+                                      " of data file will be truncated as this is bad block reserved area!\n";
+        EXPECT_NE(std::find(log.begin(), log.end(), truncated), log.end());
+        ASSERT_FALSE(h.PowerUp(*scheme, {}));
+        EXPECT_EQ(SchemeHarness::Translate(*scheme, image - 2)[0], blocks - 2);
+        for (uint32_t logical = blocks - 2; logical < image; ++logical)
+            EXPECT_EQ(h.host.BlockSelectedGet(1, logical), logical == image - 2 ? 1 : 0) << logical;
+        EXPECT_EQ(h.host.BlockSelectedGet(1, image - 2), 1);
+        EXPECT_EQ(h.host.BlockSelectedGet(1, blocks - 3), 1);
+    }
 }
 
 TEST(FlashFx33, SixteenBitPartTakesTheCrcOverThePlainHeader)

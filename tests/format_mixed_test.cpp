@@ -337,6 +337,29 @@ TEST(MixedFeatures, LimitsFailTheSocketsOverThem)
     }
 }
 
+// A limit above a skipping partition's spare blocks would let its data run
+// into the next partition's blocks: a socket with more bad blocks than the
+// spare ones fails, whatever the limit says.
+TEST(MixedFeatures, SkippingPartitionsFailASocketWithMoreBadBlocksThanSpareOnes)
+{
+    for (uint32_t style : {1u, 2u}) {
+        SCOPED_TRACE(style);
+        Harness t({{100, 109, 9, 0x00050000 | style}, {110, 119, 10, 0xFFFF0000}});
+        t.h.Features({{"QMP Partition 1 maxBB", 0xFFFF}});
+        SchemePtr scheme = t.h.Make(&BBMgr_MixedStyleMPF::Construct);
+        ASSERT_FALSE(t.h.PowerUp(*scheme, {{101, 0x1}, {104, 0x2}, {105, 0x2}}));
+        EXPECT_EQ(t.h.Miscompares(), std::vector<MiscompareCall>({{AlgorithmTypes::BB_MARK, 0x2, 0, 1}}));
+        EXPECT_EQ(t.h.host.EventLog().back(),
+                  "There are too many bad blocks(2) in partition#0 on DUT1, only #1 BB allowed\n");
+        // DUT0's one bad block fits in the spare one: its data stay inside.
+        const uint32_t first = style == 1 ? 100 : 101;
+        for (uint32_t logical = first; logical < first + 9; ++logical) {
+            const uint32_t block = SchemeHarness::Translate(*scheme, logical)[0];
+            EXPECT_TRUE(block >= 100 && block <= 109 && block != 101) << logical << " -> " << block;
+        }
+    }
+}
+
 TEST(MixedPlacement, StylesOnTheHarness)
 {
     // The first partition has no padding: the data of the later ones move
@@ -489,6 +512,13 @@ TEST(MixedSetup, RefusesSettingsItCannotServe)
         {"style 5", {{100, 109, 5, 0x00000005}}, {}, "Invalid setting for \"QMP Partition 1 Attribute\": 5 (styles 0 to 3)"},
         {"Style 4", {{100, 109, 5, kNoAttribute}}, {{"QMP Partition 1 Style", 4}},
          "Invalid setting for \"QMP Partition 1 Style\": 4 (styles 0 to 3)"},
+        {"Start inside an earlier partition", {{100, 199, 10, kNoAttribute}, {199, 249, 10, 0xFFFF0000}}, {},
+         "Invalid setting for \"QMP Partition 2 Start\": 199 (partition 1 has blocks 100 to 199)"},
+        {"End inside an earlier partition", {{100, 199, 10, kNoAttribute}, {50, 100, 10, 0xFFFF0003}}, {},
+         "Invalid setting for \"QMP Partition 2 End\": 100 (partition 1 has blocks 100 to 199)"},
+        {"around an earlier partition", {{100, 109, 10, 0xFFFF0000}, {0, 0xFFFFFFFF, 0, kNoAttribute},
+                                          {90, 119, 10, 0xFFFF0002}}, {},
+         "Invalid setting for \"QMP Partition 3 End\": 119 (partition 1 has blocks 100 to 109)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

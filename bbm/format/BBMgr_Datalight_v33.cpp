@@ -60,11 +60,14 @@ void BBMgrDatalight_v33::Initialize()
                   "work properly!\n",
                   static_cast<int>(m_image_blocks), static_cast<int>(m_dev_blocks),
                   static_cast<int>(m_image_blocks - 2));
+    // The reserved area, and at least the last two blocks, where a part
+    // allowing at most one bad block keeps its header blocks.
+    const uint32_t truncated = m_dev_blocks - std::max(maxbad, 2u);
     PostEvent("Please note the blocks from #%d to #%d of data file will be truncated as this is bad block reserved "
               "area!\n",
-              static_cast<int>(m_dev_blocks - maxbad), static_cast<int>(m_dev_blocks - 1));
+              static_cast<int>(truncated), static_cast<int>(m_dev_blocks - 1));
     const uint32_t header_logical = m_image_blocks - 2;
-    for (uint32_t block = m_dev_blocks; block-- > m_dev_blocks - maxbad;)
+    for (uint32_t block = m_dev_blocks; block-- > truncated;)
         if (block < m_image_blocks && block != header_logical)
             m_prog_api_p->BlockFlagSet(1, block, 0);
     m_prog_api_p->BlockFlagSet(1, header_logical, 1);

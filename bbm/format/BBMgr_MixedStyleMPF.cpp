@@ -119,7 +119,8 @@ void BBMgr_MixedStyleMPF::ReadPartition(uint32_t i)
 }
 
 // Besides the device end, a used partition must end inside the part, hold
-// its image blocks and have one of the four styles.
+// its image blocks, have one of the four styles and share no block with
+// another partition.
 void BBMgr_MixedStyleMPF::CheckPartition(uint32_t i)
 {
     const uint32_t start = m_PartStart[i], end = m_PartEnd[i];
@@ -140,6 +141,16 @@ void BBMgr_MixedStyleMPF::CheckPartition(uint32_t i)
         const bool own = m_prog_api_p->SpecialFeatureGet(FeatureName(i, "Style").c_str(), &style) != 0;
         refuse(own ? "Style" : "Attribute", own ? style : OptionalFeatureGet(FeatureName(i, "Attribute").c_str()),
                "styles 0 to 3");
+    }
+    // Two partitions sharing blocks would place two image blocks on one.
+    for (uint32_t j = 0; j < i; ++j) {
+        if (!IsPartitionUsed(j) || std::max(start, m_PartStart[j]) > std::min(end, m_PartEnd[j]))
+            continue;
+        const std::string why = "partition " + std::to_string(j + 1) + " has blocks " +
+                                std::to_string(m_PartStart[j]) + " to " + std::to_string(m_PartEnd[j]);
+        if (start < m_PartStart[j])
+            refuse("End", end, why);
+        refuse("Start", start, why);
     }
 }
 
@@ -198,6 +209,13 @@ bool BBMgr_MixedStyleMPF::IsPartitionUsed(uint32_t i) const
 bool BBMgr_MixedStyleMPF::HasTables(uint32_t i) const
 {
     return m_PartStyle[i] == kStyleMapSkip || m_PartStyle[i] == kStyleMapNone;
+}
+
+uint32_t BBMgr_MixedStyleMPF::BadLimit(uint32_t i) const
+{
+    if (m_PartStyle[i] != kStyleSkip && m_PartStyle[i] != kStyleMapSkip)
+        return m_PartMaxBB[i];
+    return std::min(m_PartMaxBB[i], m_PartEnd[i] - m_PartStart[i] + 1 - m_PartLength[i]);
 }
 
 uint32_t BBMgr_MixedStyleMPF::FirstTablePartition() const
@@ -358,11 +376,11 @@ bool BBMgr_MixedStyleMPF::BadBlocksReadNotify()
                 }
         }
         for (uint32_t i = 0; i < kPartitions; ++i)
-            if (IsPartitionUsed(i) && counts[i] > m_PartMaxBB[i] &&
+            if (IsPartitionUsed(i) && counts[i] > BadLimit(i) &&
                 FailSocket(dut,
                            Text("There are too many bad blocks(%d) in partition#%d on DUT%d, only #%d BB allowed\n",
                                 static_cast<int>(counts[i]), static_cast<int>(i), static_cast<int>(dut),
-                                static_cast<int>(m_PartMaxBB[i]))
+                                static_cast<int>(BadLimit(i)))
                                .c_str(),
                            0, 1, AlgorithmTypes::BB_MARK))
                 return true;

@@ -55,6 +55,10 @@ private:
     void PostPartition(uint32_t i);
     void SelectBlocks();
     bool HasTables(uint32_t i) const;
+    // The most bad blocks partition i lets a socket have: its limit, and for
+    // the skipping styles no more than its spare blocks, so that no data
+    // block is placed outside the partition.
+    uint32_t BadLimit(uint32_t i) const;
     uint32_t FirstTablePartition() const;
     // The image block of partition i's first data block, and the place its
     // data start from (before any skipping).
