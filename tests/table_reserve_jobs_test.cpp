@@ -28,6 +28,26 @@ struct MonahansJobCase {
 
 class MonahansJob : public ::testing::TestWithParam<std::tuple<JobBus, MonahansJobCase>> {};
 
+// Marks bad[d] factory-bad on the part of DUT d + 1.
+void MarkFactoryBad(OpsJob& job, const std::vector<uint32_t> (&bad)[4])
+{
+    for (unsigned dut = 1; dut <= 4; ++dut)
+        for (uint32_t b : bad[dut - 1])
+            job.rig.FactoryBad(dut, b);
+}
+
+// Blocks [first, end) of DUT dut that are neither bad nor used hold nothing.
+template <typename Blocks>
+void ExpectErasedUnlessUsed(OpsJob& job, unsigned dut, const std::vector<uint32_t>& bad, const Blocks& used,
+                            uint32_t first, uint32_t end)
+{
+    for (uint32_t block = first; block < end; ++block) {
+        if (!Listed(bad, block) && std::find(used.begin(), used.end(), block) == used.end()) {
+            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "block " << block;
+        }
+    }
+}
+
 // The last page of block 0 as a socket with these relocations gets it: the
 // image's page with the "NR" table of R reserved blocks and the sector
 // codes of the scheme. A 16-bit part carries each little-endian pair in one
@@ -58,9 +78,7 @@ TEST_P(MonahansJob, PlacesEveryImageBlockAndWritesEachSocketsTable)
     OpsJob job(bus.path, Records(bus, 40, 32));
     job.rig.host.HostFlagSet(8, bus.swapped);
     const std::vector<uint32_t> bad[4] = {{3}, {1, 5, 38}, {}, {2, 7, 36, 39}};
-    for (unsigned dut = 1; dut <= 4; ++dut)
-        for (uint32_t b : bad[dut - 1])
-            job.rig.FactoryBad(dut, b);
+    MarkFactoryBad(job, bad);
     job.Start(scheme.id, {{"BB: max allowed", 8},
                           {"MON: Number of Reserved blocks", 6},
                           {"Spare area", 1},
@@ -85,11 +103,7 @@ TEST_P(MonahansJob, PlacesEveryImageBlockAndWritesEachSocketsTable)
                 ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page))
                     << "logical " << logical << " page " << page;
         }
-        for (uint32_t block = 34; block < 40; ++block) {
-            if (Listed(bad[dut - 1], block) || std::find(used.begin(), used.end(), block) != used.end())
-                continue;
-            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "reserved block " << block;
-        }
+        ExpectErasedUnlessUsed(job, dut, bad[dut - 1], used, 34, 40);
         for (uint32_t page = 0; page < 8; ++page)
             EXPECT_EQ(job.PartPage(dut, 0, page), job.ImagePage(0, page));
         for (uint32_t page = 8; page < 31; ++page)
@@ -112,9 +126,7 @@ TEST_P(MonahansJob, AReserveEndingBelowTheDeviceEndTakesTheRelocations)
     OpsJob job(bus.path, records);
     job.rig.host.HostFlagSet(8, bus.swapped);
     const std::vector<uint32_t> bad[4] = {{3, 25}, {1, 5, 19}, {}, {2, 7, 16, 39}};
-    for (unsigned dut = 1; dut <= 4; ++dut)
-        for (uint32_t b : bad[dut - 1])
-            job.rig.FactoryBad(dut, b);
+    MarkFactoryBad(job, bad);
     job.Start(scheme.id, {{"BB: max allowed", 8},
                           {"MON: Number of Reserved blocks", 6},
                           {"MON: Next Block of Reserved Area", 20},
@@ -138,11 +150,7 @@ TEST_P(MonahansJob, AReserveEndingBelowTheDeviceEndTakesTheRelocations)
             for (uint32_t page : {0u, 31u})
                 ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page)) << "logical " << logical;
         }
-        for (uint32_t block = 1; block < 40; ++block) {
-            if (Listed(bad[dut - 1], block) || used.count(block) != 0)
-                continue;
-            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "block " << block;
-        }
+        ExpectErasedUnlessUsed(job, dut, bad[dut - 1], used, 1, 40);
         EXPECT_EQ(job.PartPage(dut, 0, 31), NrTablePage(job, bus, scheme.id, entries, 6));
     }
 }
@@ -164,9 +172,7 @@ TEST_P(ZemJob, ReplacesTheBadUserBlocksFromTheTopOfThePool)
     const auto [path, id] = GetParam();
     OpsJob job(path, NandRecords::Sized(1024, 32, 512, 16));
     const std::vector<uint32_t> bad[4] = {{2}, {4, 995, 1023}, {}, {1, 6, 1000}};
-    for (unsigned dut = 1; dut <= 4; ++dut)
-        for (uint32_t b : bad[dut - 1])
-            job.rig.FactoryBad(dut, b);
+    MarkFactoryBad(job, bad);
     job.Start(id, {{"BB: max allowed", 8}});
     ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), 992u);
     EXPECT_EQ(job.Program(0, 8).result, 0);
@@ -183,11 +189,7 @@ TEST_P(ZemJob, ReplacesTheBadUserBlocksFromTheTopOfThePool)
             for (uint32_t page : {0u, 31u})
                 ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page)) << "logical " << logical;
         }
-        for (uint32_t block = 992; block < 1024; ++block) {
-            if (Listed(bad[dut - 1], block) || std::find(used.begin(), used.end(), block) != used.end())
-                continue;
-            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "pool block " << block;
-        }
+        ExpectErasedUnlessUsed(job, dut, bad[dut - 1], used, 992, 1024);
     }
 }
 
@@ -207,9 +209,7 @@ TEST_P(RqHiffsJob, WritesTheMapSectorsAndPlacesEveryImageBlockOutsideThePool)
     OpsJob job(GetParam().path, Records(GetParam(), 64, 4));
     job.rig.host.HostFlagSet(8, GetParam().swapped);
     const std::vector<uint32_t> bad[4] = {{3}, {1, 5, 58}, {}, {2, 3, 60, 63}};
-    for (unsigned dut = 1; dut <= 4; ++dut)
-        for (uint32_t b : bad[dut - 1])
-            job.rig.FactoryBad(dut, b);
+    MarkFactoryBad(job, bad);
     job.Start(214);
     EXPECT_EQ(job.Program(0, 64).result, 0);
     EXPECT_EQ(job.Verify(0, 64).result, 0);
@@ -275,11 +275,7 @@ TEST_P(RqHiffsJob, WritesTheMapSectorsAndPlacesEveryImageBlockOutsideThePool)
             EXPECT_EQ(job.PartPage(dut, map2, page), job.ImagePage(58, page));
             EXPECT_EQ(job.PartPage(dut, map1, page), job.ImagePage(59, page));
         }
-        for (uint32_t block = 58; block < 64; ++block) {
-            if (Listed(b, block) || std::find(used.begin(), used.end(), block) != used.end())
-                continue;
-            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "pool block " << block;
-        }
+        ExpectErasedUnlessUsed(job, dut, b, used, 58, 64);
     }
 }
 
@@ -313,9 +309,7 @@ TEST_P(MtkVntJob, ReplacesUserBlocksFromTheRbaAndWritesBothTableBlocks)
     job.rig.host.HostFlagSet(8, GetParam().swapped);
     const bool wide = GetParam().width == 16;
     const std::vector<uint32_t> bad[4] = {{3}, {1, 5, 63}, {}, {2, 60, 62}};
-    for (unsigned dut = 1; dut <= 4; ++dut)
-        for (uint32_t b : bad[dut - 1])
-            job.rig.FactoryBad(dut, b);
+    MarkFactoryBad(job, bad);
     job.Start(148, {{"Bad Block Table Size", 4}, {"Bit Mask Table Size", 8}});
     EXPECT_EQ(job.Program(0, 64).result, 0);
     EXPECT_EQ(job.Verify(0, 64).result, 0);
@@ -366,11 +360,7 @@ TEST_P(MtkVntJob, ReplacesUserBlocksFromTheRbaAndWritesBothTableBlocks)
                 EXPECT_EQ(job.PartPage(dut, tables[t], page), expected) << "table block " << t << " page " << page;
             }
         }
-        for (uint32_t block = 58; block < 64; ++block) {
-            if (Listed(b, block) || std::find(used.begin(), used.end(), block) != used.end())
-                continue;
-            EXPECT_TRUE(job.rig.programmer.Part(dut).PageErased(block, 0)) << "RBA block " << block;
-        }
+        ExpectErasedUnlessUsed(job, dut, b, used, 58, 64);
     }
 }
 
