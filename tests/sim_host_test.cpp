@@ -39,6 +39,33 @@ TEST_F(HostTest, ImageBufGetCopiesIntoTheBufferAndAnswersTheBytesCopied)
     }
 }
 
+TEST_F(HostTest, ImageBufGetAnswersTheWholeImageRangeErasedPastTheFile)
+{
+    std::vector<uint8_t> file(100);
+    std::iota(file.begin(), file.end(), uint8_t{1});
+    host.ImageSet(file, 250);
+    EXPECT_STREQ(host.HostStringGet(18), "100") << "the user's image is the file";
+    EXPECT_EQ(host.ImageRangeBytes(), 250u);
+
+    struct Case {
+        uint32_t offset, length, copied;
+    };
+    for (const Case& c : {Case{90, 16, 16}, Case{100, 16, 16}, Case{240, 16, 10}, Case{250, 16, 0}}) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset);
+        std::vector<uint8_t> buffer(16, 0xEE);
+        unsigned char* dest = buffer.data();
+        ASSERT_EQ(host.ImageBufGet(c.offset, &dest, c.length), c.copied);
+        for (uint32_t i = 0; i < buffer.size(); ++i) {
+            const uint32_t at = c.offset + i;
+            const uint8_t expected = i >= c.copied ? 0xEE : at < 100 ? static_cast<uint8_t>(at + 1) : 0xFF;
+            EXPECT_EQ(buffer[i], expected) << "byte " << at;
+        }
+    }
+
+    host.ImageSet(file, 10);
+    EXPECT_EQ(host.ImageRangeBytes(), 100u) << "the range never ends inside the file";
+}
+
 TEST_F(HostTest, FeatureLookupLeavesTheValueUntouchedWhenAbsent)
 {
     host.FeatureSet("Bad block handling type", 0x58);
@@ -123,6 +150,16 @@ TEST_F(HostTest, MiscompareFailsSocketsForTheJobAndAnswersByPolicy)
         EXPECT_EQ(host.Miscompares()[1].address, 0x5003u);
         EXPECT_EQ(host.Miscompares()[1].value, 0xAB);
     }
+}
+
+TEST_F(HostTest, ASocketSwitchedOffForABlockIsStillInTheJob)
+{
+    // Socket 4 sits out a block of its own (switched off, not failed) while
+    // socket 3 fails: the job goes on for socket 4.
+    host.SocketsPopulatedSet({3, 4});
+    host.SocketStateSet(4, 4);
+    EXPECT_EQ(host.MiscompareReport(AlgorithmTypes::ERASE, 0b0010, 0x1000, 0), 1);
+    EXPECT_EQ(host.MiscompareReport(AlgorithmTypes::ERASE, 0b0001, 0x2000, 0), 0) << "no socket is left";
 }
 
 TEST_F(HostTest, BuffersAreAccountedForAndNullCanBeInjected)

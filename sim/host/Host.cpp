@@ -49,9 +49,10 @@ void Host::FeatureTextSet(const std::string& name, const std::string& text)
     m_featureTexts[name] = std::move(stored);
 }
 
-void Host::ImageSet(std::vector<uint8_t> image)
+void Host::ImageSet(std::vector<uint8_t> image, uint64_t rangeBytes)
 {
     m_image = std::move(image);
+    m_imageRange = std::max<uint64_t>(rangeBytes, m_image.size());
     m_imageSize = std::to_string(m_image.size());
 }
 
@@ -78,10 +79,12 @@ Host::Socket& Host::SocketAt(uint32_t socket)
     return m_sockets[socket - 1];
 }
 
-bool Host::AnySocketActive() const
+// A socket that the module switched off for a while (to sit out a block of
+// its own) is still in the job; only failed sockets have left it.
+bool Host::AnySocketInJob() const
 {
     return std::any_of(std::begin(m_sockets), std::end(m_sockets),
-                       [](const Socket& s) { return s.populated && s.enabled && !s.failed; });
+                       [](const Socket& s) { return s.populated && !s.failed; });
 }
 
 void Host::Record(const char* op, std::vector<uint32_t> args)
@@ -234,7 +237,7 @@ int Host::MiscompareReport(AlgorithmTypes::DEV_OP_E op, uint8_t dutMask, uint32_
     }
     int answer = 0;
     switch (m_policy) {
-    case MiscomparePolicy::GoOnWhileSocketLeft: answer = AnySocketActive(); break;
+    case MiscomparePolicy::GoOnWhileSocketLeft: answer = AnySocketInJob(); break;
     case MiscomparePolicy::AlwaysStop: answer = 0; break;
     case MiscomparePolicy::AlwaysGoOn: answer = 1; break;
     }
@@ -352,16 +355,21 @@ int Host::ImageWorkspaceGet(void** workspace)
     return 1;
 }
 
+// Answers every byte of the image range: the file's bytes, and erased bytes
+// past the file's end.
 uint32_t Host::ImageBufGet(uint32_t offset, unsigned char** dest, uint32_t length)
 {
-    if (offset >= m_image.size())
+    if (offset >= m_imageRange)
         return 0;
-    const uint32_t count = std::min<uint64_t>(length, m_image.size() - offset);
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(length, m_imageRange - offset));
     if (count == 0)
         return 0;
     if (!dest || !*dest)
         throw HostFault("ImageBufGet without a destination buffer");
-    std::memcpy(*dest, m_image.data() + offset, count);
+    const uint32_t fromFile = offset < m_image.size() ? static_cast<uint32_t>(std::min<uint64_t>(count, m_image.size() - offset)) : 0;
+    if (fromFile)
+        std::memcpy(*dest, m_image.data() + offset, fromFile);
+    std::memset(*dest + fromFile, 0xFF, count - fromFile);
     return count;
 }
 

@@ -89,8 +89,12 @@ public:
     // --- The job.
     void FeatureSet(const std::string& name, uint32_t value);
     void FeatureTextSet(const std::string& name, const std::string& text);
-    void ImageSet(std::vector<uint8_t> image);
+    // The user's image file, and the image range the host holds for the
+    // device: the file followed by erased bytes (0xFF) up to `rangeBytes`
+    // (never shorter than the file). Host text 18 is the file's size.
+    void ImageSet(std::vector<uint8_t> image, uint64_t rangeBytes = 0);
     const std::vector<uint8_t>& Image() const { return m_image; }
+    uint64_t ImageRangeBytes() const { return m_imageRange; }
     void OperationSet(uint32_t code) { m_operation = code; }
     void HostFlagSet(uint32_t flag, int value) { m_hostFlags[flag] = value; }
     void PinAvailableSet(uint32_t pin, int available) { m_pinsAvailable[pin] = available; }
@@ -191,7 +195,7 @@ private:
 
     OperationOutcome RunAtBoundary(const std::string& name, const std::function<std::optional<int>()>& operation);
     Socket& SocketAt(uint32_t socket);
-    bool AnySocketActive() const;
+    bool AnySocketInJob() const;
     void Record(const char* op, std::vector<uint32_t> args);
 
     HostHardware& m_hardware;
@@ -201,6 +205,7 @@ private:
     std::set<std::string> m_featuresAsked;
     std::set<std::string> m_textFeaturesAsked;
     std::vector<uint8_t> m_image;
+    uint64_t m_imageRange = 0;
     std::string m_imageSize;
     uint32_t m_operation = 0;
     std::map<uint32_t, int> m_hostFlags;
