@@ -94,7 +94,7 @@ TEST_P(UbootJob, PlacesThePartitionsAndWritesEverySocketsTables)
             EXPECT_TRUE(read.found);
             EXPECT_EQ(read.bad, bad);
             EXPECT_EQ(job.PartPage(dut, block, 1), Bytes(2112, 0xFF));
-            EXPECT_FALSE(job.rig.programmer.Part(dut).PageErased(block, 1)) << "blank pages are programmed";
+            EXPECT_EQ(job.rig.programmer.Part(dut).ProgramCount(block, 1), 1u) << "blank pages are programmed";
         }
     }
     // DUT3 has no bad block: sector 0 carries the fixed parity, the other sectors nine 0xFF.

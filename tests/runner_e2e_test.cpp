@@ -61,7 +61,7 @@ std::vector<uint8_t> DumpBytes(const fs::path& dump, size_t offset, size_t lengt
 }
 
 // Checks that a dump is whole blocks of the part from block 0 and ends with
-// the part's last block that is not erased.
+// a block that is not erased.
 void CheckDumpIsUsedPrefix(const fs::path& dump)
 {
     const size_t size = fs::file_size(dump);
@@ -116,8 +116,15 @@ void CheckSocketAgainstDump(const json& socket, const std::vector<uint8_t>& imag
                                             image.begin() + (block + 1) * kBlockBytes);
         EXPECT_EQ(DumpBytes(dump, placement[block] * kBlockBytes, kBlockBytes), expected) << "image block " << block;
     }
-    for (uint32_t block : bad)
-        EXPECT_NE(DumpBytes(dump, block * kBlockBytes + kGeometry.mainBytes, 1).at(0), 0xFF) << "mark of " << block;
+    // A dump ends at the last block that holds more than factory marks: the
+    // marks of bad blocks past it are in the bad-block list only.
+    const uint32_t dumpBlocks = socket["dump_blocks"].get<uint32_t>();
+    for (uint32_t block : bad) {
+        if (block < dumpBlocks) {
+            EXPECT_NE(DumpBytes(dump, block * kBlockBytes + kGeometry.mainBytes, 1).at(0), 0xFF) << "mark of " << block;
+        }
+    }
+    EXPECT_EQ(dumpBlocks, placement.back() + 1) << "the dump ends with the last image block";
     const uint32_t after = placement.back() + 1;
     const std::vector<uint8_t> next = DumpBytes(dump, after * kBlockBytes, kBlockBytes);
     if (std::find(bad.begin(), bad.end(), after) == bad.end()) {
@@ -196,7 +203,14 @@ TEST_F(EndToEnd, ReadBackGivesTheImageBack)
 {
     const JobRunResult run = RunJob({(kExamples / "read-back.toml").string()}, m_folder);
     ASSERT_EQ(run.status, runner::kExitPassed) << run.out << run.err;
-    EXPECT_EQ(FileBytes(m_folder / "readback.bin"), ExampleImage());
+    // The read brings back the host's whole image range: the file's blocks,
+    // and erased bytes up to the device's last block.
+    const std::vector<uint8_t> image = ExampleImage();
+    const std::vector<uint8_t> back = FileBytes(m_folder / "readback.bin");
+    ASSERT_EQ(back.size(), kBlockBytes * kGeometry.blocks);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), back.begin()));
+    EXPECT_EQ(static_cast<size_t>(std::count(back.begin() + static_cast<long>(image.size()), back.end(), 0xFF)),
+              back.size() - image.size());
     EXPECT_EQ(run.report["readback"], "readback.bin");
 }
 

@@ -32,7 +32,7 @@ std::string WholeDump(const sim::NandPart& part)
     return out.str();
 }
 
-TEST(PartDump, CoversThePartUpToItsLastBlockThatIsNotErased)
+TEST(PartDump, CoversThePartUpToItsLastBlockThatHoldsMoreThanFactoryMarks)
 {
     const sim::SimClock clock;
     sim::NandPart part(Small(), clock);
@@ -41,7 +41,10 @@ TEST(PartDump, CoversThePartUpToItsLastBlockThatIsNotErased)
     part.PageLoad(1, 0, page);
     part.PageLoad(3, 1, page);  // the last page of block 3
     EXPECT_EQ(runner::UsedBlocks(part), 4u);
-    part.MarkFactoryBad(5);     // marks make a block that is not erased
+    part.MarkFactoryBad(5);     // a factory mark alone leaves the dump where it was
+    EXPECT_EQ(runner::UsedBlocks(part), 4u);
+    const uint8_t data[6] = {9, 9, 9, 9, 0xFF, 0xFF};
+    part.PageLoad(5, 1, data);  // anything beside the mark counts
     EXPECT_EQ(runner::UsedBlocks(part), 6u);
 
     const std::string whole = WholeDump(part);

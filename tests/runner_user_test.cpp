@@ -491,12 +491,18 @@ TEST_F(UserJob, DumpsCoverWhatTheJobAsks)
     m_folder.Write("image.bin", MainImage(2));
     auto job = [](const std::string& dumps) {
         return "image = \"image.bin\"\nimage_layout = \"main\"\nsockets = [3]\n" + dumps +
-               "[features]\n\"Bad block handling type\" = 1\n[socket.3]\nbad_blocks = [1]\n";
+               "[features]\n\"Bad block handling type\" = 1\n[socket.3]\nbad_blocks = [1, 2000]\n";
     };
+    // A factory-bad block near the top holds nothing but its mark: the used
+    // dump still ends with the image.
     const JobRun used = RunJob(job(""));
     ASSERT_EQ(used.status, runner::kExitPassed) << used.err << used.text;
     EXPECT_EQ(fs::file_size(m_output / "socket3.dump"), 3 * kBlockBytes);
-    EXPECT_NE(used.report["dumps"].get<std::string>().find("up to its last block that is not erased"),
+    EXPECT_NE(used.report["dumps"].get<std::string>().find(
+                  "up to its last block that holds anything but erased bytes and factory marks"),
+              std::string::npos);
+    EXPECT_NE(used.report["dumps"].get<std::string>().find("factory-bad blocks past a dump's end are listed in "
+                                                           "socket<N>.bad"),
               std::string::npos);
     EXPECT_NE(used.text.find("dump: socket3.dump (blocks 0-2)"), std::string::npos) << used.text;
 
@@ -512,7 +518,7 @@ TEST_F(UserJob, DumpsCoverWhatTheJobAsks)
     EXPECT_FALSE(fs::exists(m_output / "socket3.dump"));
     EXPECT_TRUE(none.report["sockets"][0]["dump"].is_null());
     EXPECT_EQ(none.report["dumps"], "none (dumps = \"none\")");
-    EXPECT_EQ(FileText(m_output / "socket3.bad"), "1\n");
+    EXPECT_EQ(FileText(m_output / "socket3.bad"), "1\n2000\n");
 }
 
 } // namespace

@@ -234,6 +234,10 @@ void NandPart::StorePage(uint32_t row, const uint8_t* data, bool andSemantics)
 {
     Page& page = PageAt(row);
     if (!page) {
+        // Programming an erased page with erased bytes leaves it erased, so
+        // that blank image pages cost no memory.
+        if (data[0] == 0xFF && std::memcmp(data, data + 1, m_pageBytes - 1) == 0)
+            return;
         page.reset(new uint8_t[m_pageBytes]);
         std::memcpy(page.get(), data, m_pageBytes);
         ++m_storedPages;
@@ -434,6 +438,23 @@ std::vector<uint32_t> NandPart::FactoryBadBlocks() const
 bool NandPart::PageErased(uint32_t block, uint32_t page) const
 {
     return !m_pages[block * m_geo.pagesPerBlock + page];
+}
+
+bool NandPart::BlockBlank(uint32_t block) const
+{
+    std::vector<uint8_t> marked(m_pageBytes, 0xFF);
+    if (m_factoryBad.count(block)) {
+        const uint32_t byte = m_geo.mainBytes + m_geo.markOffset * (m_wide ? 2 : 1);
+        marked[byte] = 0x00;
+        if (m_wide)
+            marked[byte + 1] = 0x00;
+    }
+    for (uint32_t p = 0; p < m_geo.pagesPerBlock; ++p) {
+        const Page& stored = m_pages[block * m_geo.pagesPerBlock + p];
+        if (stored && (p >= m_geo.markPages || !std::equal(marked.begin(), marked.end(), stored.get())))
+            return false;
+    }
+    return true;
 }
 
 std::vector<uint8_t> NandPart::PageRead(uint32_t block, uint32_t page) const

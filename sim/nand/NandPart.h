@@ -147,6 +147,9 @@ public:
     void MarkFactoryBad(uint32_t block);
     std::vector<uint32_t> FactoryBadBlocks() const;
     bool PageErased(uint32_t block, uint32_t page) const;
+    // Whether the block holds nothing but erased bytes and, on a factory-bad
+    // block, its factory marks.
+    bool BlockBlank(uint32_t block) const;
     // Raw page, main then spare bytes (16-bit words high byte first).
     std::vector<uint8_t> PageRead(uint32_t block, uint32_t page) const;
     // Sets a page's contents directly, as if programmed; all-FFh erases it.

@@ -5,6 +5,8 @@
 #include <set>
 #include <tuple>
 
+#include "devices/STM_NAND02GW3B_TSOP.h"
+
 namespace runner {
 namespace {
 
@@ -87,7 +89,8 @@ private:
 
 const std::vector<Device>& Devices()
 {
-    static const std::vector<Device> devices = {{"NAND02GW3B", sim::NandGeometry::NAND02GW3B()}};
+    static const std::vector<Device> devices = {
+        {"NAND02GW3B", sim::NandGeometry::NAND02GW3B(), alg_params.ImageBlocks}};
     return devices;
 }
 

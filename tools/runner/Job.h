@@ -27,6 +27,7 @@ struct JobError : std::runtime_error {
 struct Device {
     std::string name;
     sim::NandGeometry geometry;
+    uint32_t imageBlocks;  // the record's image range, in blocks
 };
 const std::vector<Device>& Devices();
 const Device* DeviceFind(const std::string& name);

@@ -459,8 +459,9 @@ const char* const kJobFileHelp = R"(JOB FILE (TOML; relative paths are taken fro
   overwrite = false          true: an earlier run's output in the folder may
                              be replaced
   dumps = "used"             the part dumps: "used" each part up to its last
-                             block that is not erased, "full" whole parts,
-                             "none" no dumps
+                             block that holds anything but erased bytes and
+                             factory marks, "full" whole parts, "none" no
+                             dumps
 
   [features]                 special features, by the system's own names
   "Bad block handling type" = 1    a number (nandjob --schemes lists the IDs)

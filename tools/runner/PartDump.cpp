@@ -43,9 +43,8 @@ uint32_t UsedBlocks(const sim::NandPart& part)
 {
     const sim::NandGeometry& g = part.Geometry();
     for (uint32_t block = g.blocks; block > 0; --block)
-        for (uint32_t page = 0; page < g.pagesPerBlock; ++page)
-            if (!part.PageErased(block - 1, page))
-                return block;
+        if (!part.BlockBlank(block - 1))
+            return block;
     return 0;
 }
 

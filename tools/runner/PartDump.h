@@ -12,7 +12,8 @@
 
 namespace runner {
 
-// The blocks from block 0 up to the part's last block that is not erased.
+// The blocks from block 0 up to the part's last block that holds anything
+// but erased bytes and factory marks.
 uint32_t UsedBlocks(const sim::NandPart& part);
 
 // Writes the part's first `blocks` blocks: a prefix of the whole part's dump.

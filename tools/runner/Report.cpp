@@ -81,6 +81,20 @@ std::string Join(const std::vector<uint32_t>& values, const char* separator)
     return text.str();
 }
 
+// Ascending values as runs: "3, 7-9".
+std::string Ranges(const std::vector<uint32_t>& values)
+{
+    std::ostringstream text;
+    for (size_t i = 0; i < values.size();) {
+        size_t j = i;
+        while (j + 1 < values.size() && values[j + 1] == values[j] + 1)
+            ++j;
+        text << (i ? ", " : "") << Range(values[i], static_cast<uint32_t>(j - i + 1));
+        i = j + 1;
+    }
+    return text.str();
+}
+
 std::string List(const std::vector<uint32_t>& values)
 {
     return values.empty() ? "none" : Join(values, ", ");
@@ -158,6 +172,9 @@ std::string ReportText(const Report& r)
             out << "      no part in the socket\n";
         if (!s.placement.empty())
             out << "      image blocks -> device blocks: " << PlacementText(s.placement) << "\n";
+        if (!s.blocksBeyondImage.empty())
+            out << "      written beyond the image (the scheme's own blocks): device block"
+                << (s.blocksBeyondImage.size() == 1 ? " " : "s ") << Ranges(s.blocksBeyondImage) << "\n";
         if (!s.passed && s.moduleTexts.empty())
             out << "      the module names socket " << s.socket << " in none of its texts (its whole event log: "
                 << r.eventLogFile << ")\n";
@@ -258,6 +275,7 @@ nlohmann::json ReportJson(const Report& r)
                                                  : json(nullptr)},
                            {"factory_bad_blocks", s.factoryBadBlocks},
                            {"placement", placement},
+                           {"blocks_beyond_image", s.blocksBeyondImage},
                            {"module_texts", s.moduleTexts},
                            {"dump", s.dumpFile.empty() ? json(nullptr) : json(s.dumpFile)},
                            {"dump_blocks", s.dumpBlocks},

@@ -83,6 +83,7 @@ struct SocketReport {
     std::optional<Failure> failure;
     std::vector<uint32_t> factoryBadBlocks;
     std::vector<Placement> placement;          // empty when nothing was programmed
+    std::vector<uint32_t> blocksBeyondImage;   // device blocks the scheme wrote that hold no image block
     std::vector<std::string> moduleTexts;      // event-log lines and error texts that name the socket
     std::string dumpFile;                      // empty: no dump written
     uint32_t dumpBlocks = 0;                   // blocks in the dump, from block 0

@@ -86,10 +86,14 @@ std::string ErrorText(const sim::ErrorRecord& e)
            (text.empty() ? "" : ": " + text);
 }
 
+std::string Range(uint32_t first, uint32_t count)
+{
+    return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
+}
+
 std::string BlockRange(uint32_t first, uint32_t count)
 {
-    return count == 1 ? "image block " + std::to_string(first)
-                      : "image blocks " + std::to_string(first) + "-" + std::to_string(first + count - 1);
+    return (count == 1 ? "image block " : "image blocks ") + Range(first, count);
 }
 
 std::string PreloadName(uint32_t socket, const std::filesystem::path& file)
@@ -136,7 +140,8 @@ class JobExecution {
 public:
     JobExecution(const Job& job, const std::string& jobName, Progress& progress, std::vector<uint8_t> image)
         : m_job(job),
-          m_geometry(DeviceFind(job.device)->geometry),
+          m_device(*DeviceFind(job.device)),
+          m_geometry(m_device.geometry),
           m_output(job.output, job.overwrite),
           m_progress(progress),
           m_programmer(ProgrammerConfigOf(job, m_geometry)),
@@ -181,8 +186,13 @@ private:
     using Outcome = sim::OperationOutcome;
 
     uint32_t BlockBytes() const { return m_geometry.pagesPerBlock * m_geometry.PageBytes(); }
+    // The user's image: the file, in whole blocks. Its blocks are the image
+    // blocks of the report and the only ones that hold image data.
     const std::vector<uint8_t>& Image() const { return m_host.Image(); }
     uint32_t ImageBlocks() const { return static_cast<uint32_t>(Image().size() / BlockBytes()); }
+    // The host's image range: the record's image blocks, the file followed
+    // by erased bytes. Program, verify and read walk all of it.
+    uint32_t RangeBlocks() const { return static_cast<uint32_t>(m_host.ImageRangeBytes() / BlockBytes()); }
 
     void SetUpParts()
     {
@@ -204,7 +214,7 @@ private:
     void SetUpHost(std::vector<uint8_t> image)
     {
         HostJobSet(m_host, m_job);
-        m_host.ImageSet(std::move(image));
+        m_host.ImageSet(std::move(image), uint64_t{m_device.imageBlocks} * BlockBytes());
     }
 
     bool AnySocketLeft() const { return m_failed.size() < m_job.sockets.size(); }
@@ -304,7 +314,7 @@ private:
             return;
         }
         SelectReadSocket(socket);
-        m_readback.assign(Image().size(), 0xFF);
+        m_readback.assign(m_host.ImageRangeBytes(), 0xFF);
         StepWindows("read", kCodeRead, m_readback, &m_readback, [&](ImagePageInfo& w) { return paging.Read(w); });
         m_report.readbackFile = OutputFolder::kReadback;
     }
@@ -336,20 +346,25 @@ private:
         Step(name, code, [&] { return Windows(name, source, readBack, call); });
     }
 
-    // Pages `source` (the image, or what a read brought back) in windows and
+    // Pages the image range in windows, with the bytes of `source` (the
+    // image, or what a read brought back) and erased bytes past its end, and
     // calls the operation once per window until one fails. A read's windows
     // are copied back into `readBack`.
     Outcome Windows(const std::string& name, const std::vector<uint8_t>& source, std::vector<uint8_t>* readBack,
                     const std::function<uint32_t(ImagePageInfo&)>& call)
     {
-        const uint32_t blocks = ImageBlocks();
+        const uint32_t blocks = RangeBlocks();
         Outcome outcome{name, 0, std::nullopt};
         m_progress.Begin(name, blocks);
         std::vector<uint8_t> window;
         for (uint32_t first = 0; first < blocks; first += kWindowBlocks) {
             const uint32_t count = std::min(kWindowBlocks, blocks - first);
             const size_t offset = size_t{first} * BlockBytes();
-            window.assign(source.begin() + offset, source.begin() + offset + size_t{count} * BlockBytes());
+            window.assign(size_t{count} * BlockBytes(), 0xFF);
+            if (offset < source.size())
+                std::copy(source.begin() + static_cast<long>(offset),
+                          source.begin() + static_cast<long>(std::min(source.size(), offset + window.size())),
+                          window.begin());
             ImagePageInfo info{window.data(), window.data() + window.size() - 1, static_cast<uint32_t>(offset),
                                first, count, {0, 0}};
             outcome = m_host.RunOperation(name, [&] { return call(info); });
@@ -554,49 +569,119 @@ private:
     // Where every image block is on every programmed socket, from the
     // scheme's translation, and whether the part holds it there byte for
     // byte. A socket fails when an image block that holds data was not
-    // programmed on it, unless the scheme took that block out of the blocks
-    // to program.
+    // programmed on it (unless the scheme took that block out of the blocks
+    // to program), lies on a device block that is still erased, or was
+    // programmed into a factory-bad block.
     void PlaceImage()
     {
         const std::set<uint32_t> programmed = ProgrammedSockets();
         StdNand* nand = Nand();
         if (programmed.empty() || !nand)
             return;
+        std::map<uint32_t, BlockFaults> faults;
         for (uint32_t block = 0; block < ImageBlocks(); ++block) {
             const std::string reason = NotProgrammedReason(*nand, block);
+            const bool data = !ImageBlockBlank(block);
             for (uint32_t socket : programmed) {
                 const std::optional<uint32_t> device = reason.empty() ? Translate(block, socket) : std::nullopt;
-                BlockPlace place{BlockPlace::kNone, BlockPlace::NotProgrammed, reason};
-                if (device)
-                    place = {*device,
-                             DeviceBlockHolds(m_programmer.Part(DutOf(socket)), *device, block) ? BlockPlace::Same
-                                                                                               : BlockPlace::Differs,
-                             ""};
-                else if (reason.empty())
-                    place.reason = "the scheme places it on no block of this part";
+                const BlockPlace place = PlaceOf(socket, block, device, reason);
                 m_places[socket].push_back(place);
+                if (data)
+                    faults[socket].Judge(block, place, device, Part(socket));
             }
         }
-        for (uint32_t socket : programmed)
-            FailUnprogrammedData(socket);
+        for (uint32_t socket : programmed) {
+            FailSocketAtProgram(socket, faults[socket].Text());
+            m_beyondImage[socket] = BlocksBeyondImage(socket);
+        }
     }
 
-    void FailUnprogrammedData(uint32_t socket)
+    const sim::NandPart& Part(uint32_t socket) { return m_programmer.Part(DutOf(socket)); }
+
+    BlockPlace PlaceOf(uint32_t socket, uint32_t block, std::optional<uint32_t> device, const std::string& reason)
     {
-        std::vector<BlockPlace> lost;
-        for (uint32_t block = 0; block < m_places[socket].size(); ++block) {
-            const BlockPlace& place = m_places[socket][block];
-            lost.push_back(place.match == BlockPlace::NotProgrammed && place.reason != kNotSelected &&
-                                   !ImageBlockBlank(block)
-                               ? place
-                               : BlockPlace{0, BlockPlace::Same, ""});
+        if (!device)
+            return {BlockPlace::kNone, BlockPlace::NotProgrammed,
+                    reason.empty() ? "the scheme places it on no block of this part" : reason};
+        if (DeviceBlockHolds(Part(socket), *device, block))
+            return {*device, BlockPlace::Same, ""};
+        const auto failed = m_failed.find(socket);
+        if (failed != m_failed.end() && Part(socket).BlockBlank(*device))
+            return {BlockPlace::kNone, BlockPlace::NotProgrammed, "the socket failed at " + failed->second.operation};
+        return {*device, BlockPlace::Differs, ""};
+    }
+
+    // The faults of one socket's placement, in runs of image blocks.
+    class BlockFaults {
+    public:
+        void Judge(uint32_t block, const BlockPlace& place, std::optional<uint32_t> device, const sim::NandPart& part)
+        {
+            if (place.match == BlockPlace::NotProgrammed && place.reason != kNotSelected && !device)
+                Add(Kind::NotProgrammed, block, BlockPlace::kNone, place.reason);
+            else if (device && part.BlockBlank(*device) && place.match != BlockPlace::NotProgrammed)
+                Add(Kind::Erased, block, *device, "");
+            if (device && IsFactoryBad(part, *device))
+                Add(Kind::FactoryBad, block, *device, "");
         }
-        std::string reason;
-        for (const Placement& run : PlacementRuns(lost))
-            if (run.match == BlockPlace::NotProgrammed)
-                reason += (reason.empty() ? "" : "; ") + BlockRange(run.imageBlock, run.count) +
-                          (run.count == 1 ? " holds data but was" : " hold data but were") +
-                          " not programmed: " + run.reason;
+
+        std::string Text() const
+        {
+            std::string text;
+            for (const Run& run : m_runs)
+                text += (text.empty() ? "" : "; ") + RunText(run);
+            return text;
+        }
+
+    private:
+        enum class Kind { NotProgrammed, Erased, FactoryBad };
+        struct Run {
+            Kind kind;
+            uint32_t imageBlock, deviceBlock, count;
+            std::string reason;
+        };
+
+        static bool IsFactoryBad(const sim::NandPart& part, uint32_t device)
+        {
+            const std::vector<uint32_t> bad = part.FactoryBadBlocks();
+            return std::binary_search(bad.begin(), bad.end(), device);
+        }
+
+        void Add(Kind kind, uint32_t block, uint32_t device, const std::string& reason)
+        {
+            for (Run& run : m_runs)
+                if (run.kind == kind && run.reason == reason && run.imageBlock + run.count == block &&
+                    (kind == Kind::NotProgrammed || run.deviceBlock + run.count == device)) {
+                    ++run.count;
+                    return;
+                }
+            m_runs.push_back({kind, block, device, 1, reason});
+        }
+
+        static std::string RunText(const Run& run)
+        {
+            const bool one = run.count == 1;
+            const std::string image = BlockRange(run.imageBlock, run.count);
+            const std::string device = (one ? "device block " : "device blocks ") +
+                                       Range(run.deviceBlock, run.count);
+            switch (run.kind) {
+            case Kind::NotProgrammed:
+                return image + (one ? " holds data but was" : " hold data but were") + " not programmed: " + run.reason;
+            case Kind::Erased:
+                return image + (one ? " holds data but " : " hold data but ") + device + (one ? " is" : " are") +
+                       " erased: the scheme gave no data for " + (one ? "it" : "them");
+            case Kind::FactoryBad:
+                return image + (one ? " was programmed into factory-bad " : " were programmed into factory-bad ") +
+                       device.substr(std::string("device ").size()) +
+                       ": the scheme's mark check did not see " + (one ? "its mark" : "their marks");
+            }
+            return "";
+        }
+
+        std::vector<Run> m_runs;
+    };
+
+    void FailSocketAtProgram(uint32_t socket, const std::string& reason)
+    {
         if (reason.empty() || m_failed.count(socket))
             return;
         m_failed[socket] = {NameOf(Operation::Program), reason};
@@ -608,6 +693,22 @@ private:
                 break;
             }
         }
+    }
+
+    // The device blocks that hold anything but erased bytes and factory
+    // marks and are the place of no image block: what the scheme wrote
+    // beyond the image (its tables, maps, headers).
+    std::vector<uint32_t> BlocksBeyondImage(uint32_t socket)
+    {
+        std::set<uint32_t> placed;
+        for (const BlockPlace& place : m_places[socket])
+            if (place.deviceBlock != BlockPlace::kNone)
+                placed.insert(place.deviceBlock);
+        std::vector<uint32_t> beyond;
+        for (uint32_t device = 0; device < m_geometry.blocks; ++device)
+            if (!placed.count(device) && !Part(socket).BlockBlank(device))
+                beyond.push_back(device);
+        return beyond;
     }
 
     // The module's texts that name the socket: event-log lines and error
@@ -659,6 +760,7 @@ private:
             s.moduleTexts = ModuleTextsOf(socket);
             if (s.present) {
                 s.placement = PlacementRuns(m_places[socket]);
+                s.blocksBeyondImage = m_beyondImage[socket];
                 if (m_job.dumps != DumpExtent::None) {
                     s.dumpFile = OutputFolder::DumpName(socket);
                     s.dumpBlocks = m_job.dumps == DumpExtent::Full ? m_geometry.blocks : UsedBlocks(part);
@@ -692,8 +794,9 @@ private:
     {
         switch (m_job.dumps) {
         case DumpExtent::Used:
-            return "each part up to its last block that is not erased, in socket<N>.dump (a prefix of the "
-                   "whole-part layout; dumps = \"full\" writes whole parts)";
+            return "each part up to its last block that holds anything but erased bytes and factory marks, in "
+                   "socket<N>.dump (a prefix of the whole-part layout; dumps = \"full\" writes whole parts); "
+                   "factory-bad blocks past a dump's end are listed in socket<N>.bad";
         case DumpExtent::Full: return "each whole part, in socket<N>.dump";
         case DumpExtent::None: return "none (dumps = \"none\")";
         }
@@ -727,6 +830,7 @@ private:
     }
 
     const Job& m_job;
+    const Device& m_device;
     const sim::NandGeometry& m_geometry;
     std::vector<uint8_t> m_readback;
     OutputFolder m_output;
@@ -737,6 +841,7 @@ private:
     TWAlgorithm* m_algorithm = nullptr;
     std::map<uint32_t, Failure> m_failed;               // by socket: the first failure
     std::map<uint32_t, std::vector<BlockPlace>> m_places;  // by socket: each image block's place
+    std::map<uint32_t, std::vector<uint32_t>> m_beyondImage;  // by socket: blocks the scheme wrote besides
     // What the scheme's translation reported when the runner asked it.
     mutable std::set<std::string> m_translationErrors;
     Report m_report;
