@@ -45,11 +45,12 @@ TEST(Monahans6Byte, MatchesTheDefinitionOnRandomSectorsOfBothWordOrders)
             const Bytes sector = Lcg(seed, 512);
             EXPECT_EQ(Monahans6(sector, type), Monahans6Reference(sector, type));
         }
-    // A 16-bit word order moves a byte into the other half of its word: bit 0
-    // of byte 0 is word bit 0 low byte first (even-stream bit 0: the clear
-    // terms but for the column parities of bit positions 1, 2, 4), word bit 8
-    // high byte first (even-stream bit 4: the clear terms but for that of
-    // position 4, and the set term of position 4).
+    // A 16-bit word order moves a byte into the other half of its word. Bit 0
+    // of byte 0 is word bit 0 low byte first: bit 0 of the even stream, all of
+    // whose address bits are clear, so the 11 clear terms are set (bits 0, 2,
+    // ..., 20). High byte first it is word bit 8, even-stream bit 4: the term
+    // of position bit 2 moves from the clear half (bit 4) to the set half
+    // (bit 26).
     const Bytes first = Single(512, 0, 0x01);
     const Code6 lowFirst{0x55, 0x55, 0x15, 0x00, 0x00, 0x00};
     const Code6 highFirst{0x45, 0x55, 0x15, 0x04, 0x00, 0x00};
