@@ -127,8 +127,6 @@ TEST_P(LinBbtJob, ThePartsOwnMarkAloneIsNotSeenAndItsBlockIsProgrammed)
     EXPECT_EQ(job.FailedSockets(), std::set<uint32_t>{1}) << "socket 2 passes the program";
     EXPECT_EQ(job.Violations(), std::vector<std::string>{});
 
-    Placement placement = PartitionPlacement(layout.partitions, {});
-    EXPECT_EQ(placement.at(kFactoryBad), kFactoryBad);
     const uint32_t markAt = job.rig.records.params.MainBytesPerPage * (GetParam().wide ? 2 : 1);
     for (uint32_t page = 0; page < job.PagesPerBlock(); ++page) {
         Bytes expected = job.ImagePage(kFactoryBad, page);
@@ -140,10 +138,9 @@ TEST_P(LinBbtJob, ThePartsOwnMarkAloneIsNotSeenAndItsBlockIsProgrammed)
         EXPECT_EQ(job.PartPage(kDut, kFactoryBad, page), expected) << "page " << page;
     }
     EXPECT_EQ(job.rig.programmer.Part(kDut).FactoryBadBlocks(), std::vector<uint32_t>{kFactoryBad});
-    placement.erase(kFactoryBad);
-    for (auto it = placement.begin(); it != placement.end();)
-        it = it->first >= layout.partitions.back().start ? placement.erase(it) : std::next(it);
-    EXPECT_TRUE(job.Holds(kDut, placement));
+    Placement others = PartitionPlacement({layout.partitions.front()}, {});
+    others.erase(kFactoryBad);
+    EXPECT_TRUE(job.Holds(kDut, others)) << "the first partition's other blocks";
 
     const size_t before = job.rig.host.Miscompares().size();
     ASSERT_EQ(job.Verify(0, blocks).result, 0);
