@@ -5,6 +5,7 @@
 // the Hamming bits are counted one at a time.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,23 +98,28 @@ TEST(ImxReedSolomon, CodewordsVanishAtTheEightRoots)
     }
 }
 
+// Against the parity by long division written here: every bit of byte 518
+// counts, the bytes after it do not.
 TEST(ImxReedSolomon, CoversBytes0To518Only)
 {
     Bytes sector = Random(528, 77);
-    Bytes before = sector;
+    const Bytes before = sector;
+    const Bytes covered(before.begin(), before.begin() + 519);
+    const Bytes expected = imxcheck::ImxRsParity(covered.data());
+    EXPECT_EQ(ImxParity(covered), expected);
     ImxRsEcc::EncodeSector(sector.data());
-    EXPECT_EQ(Bytes(sector.begin(), sector.begin() + 519), Bytes(before.begin(), before.begin() + 519));
-    EXPECT_EQ(Bytes(sector.begin() + 519, sector.end()), ImxParity(Bytes(before.begin(), before.begin() + 519)));
+    EXPECT_EQ(Bytes(sector.begin(), sector.begin() + 519), covered);
+    EXPECT_EQ(Bytes(sector.begin() + 519, sector.end()), expected);
     for (unsigned bit = 0; bit < 8; ++bit) {
-        Bytes flipped(before.begin(), before.begin() + 519);
+        Bytes flipped = covered;
         flipped[518] ^= static_cast<uint8_t>(1u << bit);
-        EXPECT_NE(ImxParity(flipped), ImxParity(Bytes(before.begin(), before.begin() + 519))) << "bit " << bit;
+        EXPECT_EQ(ImxParity(flipped), imxcheck::ImxRsParity(flipped.data())) << "bit " << bit;
     }
 
     Bytes spare(16, 0xA5);
     EXPECT_EQ(ImxRsEcc::calc_ecc(before.data(), spare.data()), 0);
     EXPECT_EQ(Bytes(spare.begin(), spare.begin() + 7), Bytes(7, 0xA5)) << "spare bytes 0 to 6 stay";
-    EXPECT_EQ(Bytes(spare.begin() + 7, spare.end()), ImxParity(Bytes(before.begin(), before.begin() + 519)));
+    EXPECT_EQ(Bytes(spare.begin() + 7, spare.end()), expected);
 }
 
 TEST(ImxReedSolomon, FieldAndGenerator)
@@ -131,6 +137,22 @@ TEST(ImxReedSolomon, FieldAndGenerator)
 }
 
 // ---- Page Reed-Solomon, GF(2^10) -----------------------------------------
+
+// a x b in GF(2^m) one bit of b at a time: a doubled (reduced by the
+// polynomial when it overflows) for each bit, added where b has it set.
+uint32_t CarrylessProduct(uint32_t a, uint32_t b, uint32_t polynomial)
+{
+    const uint32_t top = std::bit_floor(polynomial);
+    uint32_t product = 0;
+    for (; b != 0; b >>= 1) {
+        if (b & 1)
+            product ^= a;
+        a <<= 1;
+        if (a & top)
+            a ^= polynomial;
+    }
+    return product;
+}
 
 Bytes PageParity(const Bytes& data)
 {
@@ -192,8 +214,10 @@ TEST(PageReedSolomon, FieldAndGenerator)
     EXPECT_EQ(BinaryGaloisField::Order(1), 0u);
     EXPECT_EQ(BinaryGaloisField::Order(0x80000000u), 31u);
     for (uint32_t a : {1u, 2u, 0x155u, 0x3FFu})
-        for (uint32_t b : {0u, 3u, 0x200u, 0x3A5u})
-            EXPECT_EQ(field.Multiply(a, b), field.Product(a, b)) << a << " x " << b;
+        for (uint32_t b : {0u, 3u, 0x200u, 0x3A5u}) {
+            EXPECT_EQ(field.Multiply(a, b), CarrylessProduct(a, b, 0x409)) << a << " x " << b;
+            EXPECT_EQ(field.Product(a, b), CarrylessProduct(a, b, 0x409)) << a << " x " << b;
+        }
     const ReedSolomon code(field, 8);
     const uint32_t g[] = {0x344, 0x24B, 0x03A, 0x3A0, 0x297, 0x143, 0x033, 0x1FE, 1};
     for (unsigned i = 0; i <= 8; ++i)

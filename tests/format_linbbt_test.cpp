@@ -111,6 +111,47 @@ TEST_P(LinBbtJob, PlacesThePartitionsAndTheTablesOfEverySocket)
     }
 }
 
+// The part's own factory mark is spare byte (word) 0 alone; the scheme's
+// mark program takes a block as bad only when bytes 0 and 53 (words 0 and 5)
+// are both marked, so it does not see this one: DUT3 (socket 2) gets image
+// block 3 on its factory-bad block 3, programmed over the mark, and only the
+// verify finds the mark under the image's erased mark byte.
+TEST_P(LinBbtJob, ThePartsOwnMarkAloneIsNotSeenAndItsBlockIsProgrammed)
+{
+    constexpr unsigned kDut = 3;
+    constexpr uint32_t kFactoryBad = 3;
+    job.rig.programmer.Part(kDut).MarkFactoryBad(kFactoryBad);
+    job.Start(kId, PartitionFeatures("QMP Partition", 1, layout.partitions, 16));
+    const uint32_t blocks = job.rig.records.params.DevBlocks;
+    ASSERT_EQ(job.Program(0, blocks).result, 0);
+    EXPECT_EQ(job.FailedSockets(), std::set<uint32_t>{1}) << "socket 2 passes the program";
+    EXPECT_EQ(job.Violations(), std::vector<std::string>{});
+
+    const uint32_t markAt = job.rig.records.params.MainBytesPerPage * (GetParam().wide ? 2 : 1);
+    for (uint32_t page = 0; page < job.PagesPerBlock(); ++page) {
+        Bytes expected = job.ImagePage(kFactoryBad, page);
+        if (page < 2) {
+            expected[markAt] = 0x00;
+            if (GetParam().wide)
+                expected[markAt + 1] = 0x00;
+        }
+        EXPECT_EQ(job.PartPage(kDut, kFactoryBad, page), expected) << "page " << page;
+    }
+    EXPECT_EQ(job.rig.programmer.Part(kDut).FactoryBadBlocks(), std::vector<uint32_t>{kFactoryBad});
+    Placement others = PartitionPlacement({layout.partitions.front()}, {});
+    others.erase(kFactoryBad);
+    EXPECT_TRUE(job.Holds(kDut, others)) << "the first partition's other blocks";
+
+    const size_t before = job.rig.host.Miscompares().size();
+    ASSERT_EQ(job.Verify(0, blocks).result, 0);
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1, 2}));
+    ASSERT_EQ(job.rig.host.Miscompares().size(), before + 1);
+    const sim::MiscompareRecord& miscompare = job.rig.host.Miscompares().back();
+    EXPECT_EQ(miscompare.op, AlgorithmTypes::VERIFY);
+    EXPECT_EQ(miscompare.dutMask, 1u << (kDut - 1));
+    EXPECT_EQ(miscompare.address, kFactoryBad << 12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, LinBbtJob,
                          ::testing::Values(LinJobCase{OpsPath::Registers, false}, LinJobCase{OpsPath::Sequencer, false},
                                            LinJobCase{OpsPath::Registers, true}, LinJobCase{OpsPath::Sequencer, true}),

@@ -16,6 +16,8 @@ namespace {
 
 using Phys = std::array<uint32_t, 4>;
 
+constexpr uint32_t kNoPosition = 0xFFFFFFFF;
+
 // Parts of 128 KiB blocks (64 pages of 2048 main bytes).
 Geometry Blocks(uint32_t devBlocks)
 {
@@ -126,15 +128,35 @@ TEST_F(Broadcom, APartitionPastTheWindowIsRefused)
     EXPECT_EQ(e.file, "BBMgr_KV310_Broadcom.cpp");
 }
 
-TEST_F(Broadcom, TheWindowArithmeticRoundTrips)
+// Each window position against the window worked out by hand, and each
+// device block back to the position that the hand's window gives it.
+TEST_F(Broadcom, TheWindowArithmeticMatchesTheHandWindow)
 {
+    struct Case {
+        uint32_t blocks, offset;
+    };
+    for (const Case& c : {Case{1024, 0x18000000}, Case{2048, 0x10000000}, Case{4096, 0}}) {
+        SCOPED_TRACE(c.blocks);
+        SchemeHarness h(Blocks(c.blocks));
+        SchemePtr made = Make(h, {});
+        auto& scheme = static_cast<BBMgr_KV310_Broadcom&>(*made);
+        std::vector<uint32_t> positionOf(c.blocks, kNoPosition);
+        for (uint32_t position = 0; position < c.blocks; ++position) {
+            const uint32_t block = WindowBlock(position, c.offset);
+            ASSERT_LT(block, c.blocks);
+            positionOf[block] = position;
+            ASSERT_EQ(scheme.Phys(position), block) << "position " << position;
+        }
+        for (uint32_t block = 0; block < c.blocks; ++block)
+            ASSERT_EQ(scheme.Win(block), positionOf[block]) << "block " << block;
+    }
     SchemeHarness h(Blocks(1024));
     SchemePtr made = Make(h, {});
     auto& scheme = static_cast<BBMgr_KV310_Broadcom&>(*made);
-    for (uint32_t position = 0; position < 1024; ++position)
-        ASSERT_EQ(scheme.Win(scheme.Phys(position)), position);
     EXPECT_EQ(scheme.Phys(0), 992u);
+    EXPECT_EQ(scheme.Phys(32), 960u);
     EXPECT_EQ(scheme.Win(993), 1u);
+    EXPECT_EQ(scheme.Win(0), 992u);
 }
 
 } // namespace

@@ -126,6 +126,20 @@ TEST_F(ReadBackScheme, AStartBlockWithoutACountKeepsTheDefaultCount)
                 Contains("#10th ~ #41th blocks of the chip will located at the same location of the image file.\n"));
 }
 
+// With an image as large as the device the default count from a start block
+// runs past the device's end; the summary names blocks up to its last one.
+TEST_F(ReadBackScheme, TheSummaryEndsAtTheDevicesLastBlock)
+{
+    params.dev_blocks = 32;
+    Make({{"BBM RB: Read Chip Blocks From", 10}});
+    EXPECT_EQ(scheme->NumBlocksProgGet(), 32u);
+    EXPECT_EQ(ReadBlocks(), Range(10, 22));
+    EXPECT_THAT(host.event_log, Contains("Only blocks #10th ~ #31th of the chip will be read and other location of the "
+                                         "image file is meaningless\n"));
+    EXPECT_THAT(host.event_log,
+                Contains("#10th ~ #31th blocks of the chip will located at the same location of the image file.\n"));
+}
+
 TEST_F(ReadBackScheme, MovedBlocksNeverReachPastTheDeviceEnd)
 {
     // Without a count the moved range would end 40 blocks past the device.

@@ -150,7 +150,7 @@ TEST(CommandLine, HelpDocumentsTheJobFile)
     EXPECT_EQ(runner::CliMain({"--help"}, out, err), runner::kExitPassed);
     for (const char* key : {"image_layout", "sockets", "bad_block_count", "program_fail_pages", "wrong_id",
                             "\"Bad block handling type\"", "miscompare", "operations", "overwrite", "EXIT STATUS",
-                            "\"EPIA Partition Table\" = \"...\"", "a string is a text feature",
+                            "\"EPIAInf1\" = \"...\"", "a string is a text feature",
                             "words_pre_swapped = false", "preload = \"part.dump\"", "dumps = \"used\"",
                             "never asks for", "--schemes", "the module refused the job"})
         EXPECT_NE(out.str().find(key), std::string::npos) << key;

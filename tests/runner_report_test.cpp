@@ -108,6 +108,20 @@ TEST(Report, SaysWhereTheLogIsWhenTheModuleNamedAFailedSocketNowhere)
     EXPECT_EQ(text.find("socket 1 in none"), std::string::npos) << text;
 }
 
+// The NAND02GW3B has an 8-bit bus: the image has no 16-bit words to swap.
+TEST(Report, HostFlag8HasNoEffectOnAnEightBitPart)
+{
+    runner::Report report = TwoSocketReport();
+    EXPECT_EQ(runner::ReportText(report).find("host flag 8"), std::string::npos);
+    report.wordsPreSwapped = true;
+    const std::string text = runner::ReportText(report);
+    EXPECT_NE(text.find("\n  host flag 8 set (16-bit words pre-swapped): no effect on an 8-bit part\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("words of the image are pre-swapped"), std::string::npos) << text;
+    EXPECT_EQ(runner::ReportJson(report)["words_pre_swapped"], true);
+}
+
 TEST(Report, RefusedJobEndsWithStatus2AndTheModulesMessage)
 {
     runner::Report report = TwoSocketReport();

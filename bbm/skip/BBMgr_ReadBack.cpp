@@ -108,8 +108,11 @@ void BBMgr_ReadBack::SummaryPost()
             "___1st, If it's a OneNand device, please disable the 'Spare Area' and 'Hardware ECC';\n");
         m_prog_api_p->EventLogPost("___2nd, Verify may have errors because of the error-bits;\n\n");
     }
+    // Without moving the count keeps its default whatever the start, so the
+    // range it gives may run past the device: the summary ends with the
+    // device's last block.
     const int first = int(m_ReadStartBlock);
-    const int last = int(m_ReadStartBlock + m_ReadBlockCount) - 1;
+    const int last = int(std::min(m_ReadStartBlock + m_ReadBlockCount, m_dev_blocks)) - 1;
     PostEvent("Only blocks #%dth ~ #%dth of the chip will be read and other location of the image file is "
               "meaningless\n",
               first, last);

@@ -135,13 +135,11 @@ inline bool PageRsValid(const uint8_t* data, const uint8_t* parity)
     return field.VanishesAtAlpha1To8(word);
 }
 
-// The page code's ten parity bytes of 512 data bytes, by long division by
-// (x + alpha)(x + alpha^2) ... (x + alpha^8) over GF(2^10), for tests that
-// write a table sector of their own.
-inline Bytes PageRsParity(const uint8_t* data)
+// The generator (x + alpha)(x + alpha^2) ... (x + alpha^8), g[0] the
+// coefficient of the highest power.
+inline std::vector<uint32_t> RsGenerator(const Field& field)
 {
-    static const Field field(10, 0x409);
-    std::vector<uint32_t> g = {1};  // g[0] the highest power
+    std::vector<uint32_t> g = {1};
     for (uint32_t i = 1; i <= 8; ++i) {
         std::vector<uint32_t> next(g.size() + 1, 0);
         for (size_t k = 0; k < g.size(); ++k) {
@@ -150,15 +148,45 @@ inline Bytes PageRsParity(const uint8_t* data)
         }
         g = next;
     }
-    std::vector<uint32_t> work(data, data + 512);
-    work.resize(520, 0);
-    for (size_t i = 0; i < 512; ++i)
-        if (const uint32_t c = work[i])
+    return g;
+}
+
+// m(x) x^8 mod g(x) by long division, m[0] the highest power: r[0] the
+// coefficient of x^7 down to r[7] that of 1.
+inline std::vector<uint32_t> RsRemainder(const Field& field, std::vector<uint32_t> m)
+{
+    const std::vector<uint32_t> g = RsGenerator(field);
+    const size_t n = m.size();
+    m.resize(n + 8, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (const uint32_t c = m[i])
             for (size_t k = 0; k < g.size(); ++k)
-                work[i + k] ^= field.Mul(c, g[k]);
+                m[i + k] ^= field.Mul(c, g[k]);
+    return {m.end() - 8, m.end()};
+}
+
+// The page code's ten parity bytes of 512 data bytes, for tests that write a
+// table sector of their own: P0 (the coefficient of 1) in the first ten bits.
+inline Bytes PageRsParity(const uint8_t* data)
+{
+    static const Field field(10, 0x409);
+    const std::vector<uint32_t> r = RsRemainder(field, std::vector<uint32_t>(data, data + 512));
     Bytes parity(10, 0);
     for (uint32_t n = 0; n < 80; ++n)
-        parity[n / 8] = static_cast<uint8_t>(parity[n / 8] | ((work[519 - n / 10] >> (n % 10)) & 1u) << (n % 8));
+        parity[n / 8] = static_cast<uint8_t>(parity[n / 8] | ((r[7 - n / 10] >> (n % 10)) & 1u) << (n % 8));
+    return parity;
+}
+
+// The i.MX Reed-Solomon parity of bytes 0 to 518: the remainder of their
+// complemented 9-bit symbols, complemented and cut into bytes R7 first, each
+// symbol least significant bit first.
+inline Bytes ImxRsParity(const uint8_t* covered)
+{
+    static const Field field(9, 0x211);
+    const std::vector<uint32_t> r = RsRemainder(field, ComplementedSymbols(covered, 519 * 8, 9));
+    Bytes parity(9, 0);
+    for (uint32_t n = 0; n < 72; ++n)
+        parity[n / 8] = static_cast<uint8_t>(parity[n / 8] | (~r[n / 9] >> (n % 9) & 1u) << (n % 8));
     return parity;
 }
 

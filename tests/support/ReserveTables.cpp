@@ -1,8 +1,6 @@
 #include "tests/support/ReserveTables.h"
 
 #include <algorithm>
-
-#include "bbm/EccGen.h"
 #include <utility>
 
 bool Listed(const std::vector<uint32_t>& bad, uint32_t block)
@@ -85,8 +83,8 @@ Bytes FixupPages(const Fixup& f, uint32_t mainSlots, uint32_t spareSlots, uint32
     for (uint32_t p = 0; (p + 1) * mainSlots <= values.size(); ++p) {
         uint8_t* page = t.data() + size_t{p} * pageBytes;
         std::copy(spareTemplate.begin(), spareTemplate.end(), page + 2 * mainSlots);
-        make_ecc_512(page);
-        std::copy_n(ecc_gen, 3, page + 2 * mainSlots + 8);
+        const Code3 code = SamsungWordsReference(page);
+        std::copy(code.begin(), code.end(), page + 2 * mainSlots + 8);
     }
     return t;
 }

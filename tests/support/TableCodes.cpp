@@ -215,3 +215,25 @@ Code3 Hamming3Reference(const uint8_t* sector, unsigned type)
     }
     return {static_cast<uint8_t>(e0), static_cast<uint8_t>(e1), static_cast<uint8_t>(e2)};
 }
+
+Code3 SamsungWordsReference(const uint8_t* sector)
+{
+    unsigned lp[18] = {}, cp[6] = {};
+    for (unsigned k = 0; k < 512; ++k) {
+        const unsigned index = k ^ 3;
+        for (unsigned j = 0; j < 8; ++j) {
+            if ((sector[k] >> j & 1) == 0)
+                continue;
+            for (unsigned m = 0; m < 9; ++m)
+                lp[2 * m + (index >> m & 1)] ^= 1;
+            for (unsigned c = 0; c < 3; ++c)
+                cp[2 * c + (j >> c & 1)] ^= 1;
+        }
+    }
+    unsigned lines = 0, last = lp[16] | lp[17] << 1;
+    for (unsigned i = 0; i < 16; ++i)
+        lines |= lp[i] << i;
+    for (unsigned c = 0; c < 6; ++c)
+        last |= cp[c] << (2 + c);
+    return {static_cast<uint8_t>(lines), static_cast<uint8_t>(lines >> 8), static_cast<uint8_t>(last)};
+}

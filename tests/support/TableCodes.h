@@ -42,3 +42,10 @@ uint32_t IceraChecksumReference(const uint8_t* data, std::size_t n);
 // The Pentacor 3-byte code of 512 bytes read as 256 words, low byte first
 // (type 1) or high byte first (type 2).
 Code3 Hamming3Reference(const uint8_t* sector, unsigned type);
+
+// The plain 3-byte Samsung code of 512 bytes read as 32-bit little-endian
+// words (byte k counts as byte k ^ 3), bit by bit: LP(2m) and LP(2m + 1)
+// over the bytes whose index has bit m clear or set, LP0 to LP15 in bytes 0
+// and 1, LP16 and LP17 in bits 0 and 1 of byte 2, CP0 to CP5 in its bits 2
+// to 7.
+Code3 SamsungWordsReference(const uint8_t* sector);

@@ -465,7 +465,7 @@ const char* const kJobFileHelp = R"(JOB FILE (TOML; relative paths are taken fro
 
   [features]                 special features, by the system's own names
   "Bad block handling type" = 1    a number (nandjob --schemes lists the IDs)
-  "EPIA Partition Table" = "..."   a string is a text feature (at most 251
+  "EPIAInf1" = "..."         a string is a text feature (at most 251
                              characters), as the module reads it by name
   A feature that the module never asks for is named in the report and on
   standard error: it may be misspelt.

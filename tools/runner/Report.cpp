@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/runner/Job.h"
+
 namespace runner {
 namespace {
 
@@ -32,6 +34,15 @@ const char* StateName(SocketState::Kind kind)
     case SocketState::NotServed: return "-";
     }
     return "?";
+}
+
+// Flag 8 speaks of the image's 16-bit words: an 8-bit part has none.
+const char* WordsPreSwappedLine(const std::string& device)
+{
+    const Device* found = DeviceFind(device);
+    if (found && found->geometry.busWidth == 8)
+        return "  host flag 8 set (16-bit words pre-swapped): no effect on an 8-bit part\n";
+    return "  host flag 8 set: 16-bit words of the image are pre-swapped\n";
 }
 
 std::string Range(uint32_t first, uint32_t count)
@@ -144,7 +155,7 @@ std::string ReportText(const Report& r)
     for (const auto& [name, text] : r.textFeatures)
         out << "  \"" << name << "\" = \"" << text << "\"" << unread(name) << "\n";
     if (r.wordsPreSwapped)
-        out << "  host flag 8 set: 16-bit words of the image are pre-swapped\n";
+        out << WordsPreSwappedLine(r.device);
 
     out << "\nOperations (result, simulated time, sockets):\n";
     for (const OperationReport& op : r.operations) {
