@@ -15,8 +15,11 @@ namespace {
 using nlohmann::json;
 
 // XSR with ADI solution on the full part: B = 4, S = 10, R = 12 and the
-// RBA to the part's end; the image holds the boot, user and PCB blocks.
+// RBA to the part's end; the image holds the boot and user blocks and
+// leaves the six control blocks from R on blank: the scheme writes its own
+// pages there, and leaves some of them erased.
 constexpr uint32_t kImageBlocks = 18;
+constexpr size_t kControlBlocksStart = 12;
 
 std::string Job(const std::string& partitionFeatures)
 {
@@ -31,7 +34,7 @@ json RunJob(const testsupport::TempFolder& folder, const std::string& job)
 {
     std::string image(size_t{kImageBlocks} * 64 * 2048, '\0');
     for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<char>(i * 7 % 251);
+        image[i] = i < kControlBlocksStart * 64 * 2048 ? static_cast<char>(i * 7 % 251) : '\xFF';
     folder.Write("image.bin", image);
     const std::string file = folder.Write("job.toml", job).string();
     std::ostringstream out, err;

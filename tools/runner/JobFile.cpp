@@ -440,8 +440,10 @@ const char* const kJobFileHelp = R"(JOB FILE (TOML; relative paths are taken fro
   image = "image.bin"        the image file (required; a regular file)
   image_layout = "main+spare"  "main+spare": main and spare bytes of every
                              page, page after page; "main": main bytes only,
-                             spare bytes are 0xFF. The image is padded with
-                             0xFF to whole blocks.
+                             spare bytes are 0xFF. The host holds the
+                             device's whole image range: the file, then 0xFF
+                             up to the record's last image block; program,
+                             verify and read walk all of it.
   device = "NAND02GW3B"      the device binding (the default)
   sockets = [1, 2, 3, 4]     the sockets with a part (the default: all four)
   fpga = "accelerated"       the programmer's FPGA: "accelerated" or "standard"

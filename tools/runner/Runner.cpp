@@ -605,10 +605,12 @@ private:
                     reason.empty() ? "the scheme places it on no block of this part" : reason};
         if (DeviceBlockHolds(Part(socket), *device, block))
             return {*device, BlockPlace::Same, ""};
+        if (!Part(socket).BlockBlank(*device))
+            return {*device, BlockPlace::Differs, ""};
         const auto failed = m_failed.find(socket);
-        if (failed != m_failed.end() && Part(socket).BlockBlank(*device))
-            return {BlockPlace::kNone, BlockPlace::NotProgrammed, "the socket failed at " + failed->second.operation};
-        return {*device, BlockPlace::Differs, ""};
+        return {BlockPlace::kNone, BlockPlace::NotProgrammed,
+                failed != m_failed.end() ? "the socket failed at " + failed->second.operation
+                                         : "the scheme gave it no data: its device block is erased"};
     }
 
     // The faults of one socket's placement, in runs of image blocks.
@@ -616,10 +618,10 @@ private:
     public:
         void Judge(uint32_t block, const BlockPlace& place, std::optional<uint32_t> device, const sim::NandPart& part)
         {
-            if (place.match == BlockPlace::NotProgrammed && place.reason != kNotSelected && !device)
-                Add(Kind::NotProgrammed, block, BlockPlace::kNone, place.reason);
-            else if (device && part.BlockBlank(*device) && place.match != BlockPlace::NotProgrammed)
+            if (device && part.BlockBlank(*device))
                 Add(Kind::Erased, block, *device, "");
+            else if (place.match == BlockPlace::NotProgrammed && place.reason != kNotSelected)
+                Add(Kind::NotProgrammed, block, BlockPlace::kNone, place.reason);
             if (device && IsFactoryBad(part, *device))
                 Add(Kind::FactoryBad, block, *device, "");
         }

@@ -1,0 +1,187 @@
+// A socket passes only when its part holds the image: whole jobs through the
+// runner whose schemes leave image data out or put it into factory-bad
+// blocks, a socket that fails beside one that passes, and the placement of
+// blocks that a failed socket never programmed. Every job is judged by the
+// parts' bytes as well as by the report.
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/TempFolder.h"
+#include "tools/runner/Cli.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kPages = 64;
+constexpr uint32_t kMainBytes = 2048;
+constexpr uint32_t kPageBytes = 2112;
+constexpr size_t kBlockBytes = size_t{kPages} * kPageBytes;
+constexpr uint32_t kImageBlocks = 4;
+
+std::string FileText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Main areas of the image's blocks, each page's bytes its own.
+std::string MainImage()
+{
+    std::string image;
+    for (uint32_t b = 0; b < kImageBlocks; ++b)
+        for (uint32_t p = 0; p < kPages; ++p)
+            for (uint32_t i = 0; i < kMainBytes; ++i)
+                image += static_cast<char>((b * 37 + p * 11 + i * 3 + 1) % 251);
+    return image;
+}
+
+struct Expected {
+    uint32_t socket;
+    const char* failure;    // null: the socket passes
+    const char* placement;  // a part of the report's placement line
+};
+
+struct TruthCase {
+    const char* name;
+    const char* job;  // the job file without image and output
+    std::vector<Expected> sockets;
+};
+
+void PrintTo(const TruthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const char* const kFpgas[] = {"accelerated", "standard"};
+
+const TruthCase kCases[] = {
+    {"read-back scheme gives image block 0 no data",
+     "sockets = [1, 2]\noperations = [\"erase\", \"program\"]\n[features]\n\"Bad block handling type\" = 140\n"
+     "\"BBM RB: Read Chip Blocks From\" = 1\n",
+     {{1, "program: image block 0 holds data but device block 0 is erased: the scheme gave no data for it",
+       "0 not programmed (the scheme gave it no data: its device block is erased), 1-3 -> 1-3"},
+      {2, "program: image block 0 holds data but device block 0 is erased: the scheme gave no data for it",
+       "0 not programmed (the scheme gave it no data: its device block is erased), 1-3 -> 1-3"}}},
+    {"a mark check that misses the part's mark",
+     "sockets = [1, 2]\noperations = [\"erase\", \"program\"]\n[features]\n\"Bad block handling type\" = 146\n"
+     "[socket.2]\nbad_blocks = [1]\n",
+     {{1, nullptr, "0-3 -> 0-3\n"},
+      {2, "program: image block 1 was programmed into factory-bad block 1: the scheme's mark check did not see its "
+          "mark",
+       "0 -> 0, 1 -> 1 (differs), 2-3 -> 2-3"}}},
+};
+
+class PassIsTrue : public ::testing::TestWithParam<std::tuple<TruthCase, const char*>> {
+protected:
+    struct Run {
+        int status;
+        json report;
+        std::string text;
+    };
+
+    Run RunJob(const std::string& job) const
+    {
+        m_folder.Write("image.bin", MainImage());
+        const fs::path file = m_folder.Write(
+            "job.toml", "image = \"image.bin\"\nimage_layout = \"main\"\n" + job);
+        std::ostringstream out, err;
+        const int status = runner::CliMain({file.string(), "--quiet", "--output", m_output.string()}, out, err);
+        std::ifstream report(m_output / "report.json");
+        return {status, report ? json::parse(report) : json(), FileText(m_output / "report.txt") + err.str()};
+    }
+
+    // The main bytes of a device block's page as the socket's dump holds
+    // them; past the dump's end the part is erased.
+    std::string DumpMain(uint32_t socket, uint32_t block, uint32_t page) const
+    {
+        std::ifstream in(m_output / ("socket" + std::to_string(socket) + ".dump"), std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(block * kBlockBytes + page * kPageBytes));
+        std::string bytes(kMainBytes, '\xFF');
+        in.read(bytes.data(), kMainBytes);
+        return bytes;
+    }
+
+    testsupport::TempFolder m_folder;
+    const fs::path m_output = m_folder / "out";
+};
+
+TEST_P(PassIsTrue, EachSocketIsJudgedByWhereItsPartHoldsTheImage)
+{
+    const auto& [c, fpga] = GetParam();
+    const Run run = RunJob(std::string("fpga = \"") + fpga + "\"\n" + c.job);
+    ASSERT_FALSE(run.report.is_null()) << run.text;
+    EXPECT_EQ(run.status, 1) << run.text;
+    const std::string image = MainImage();
+    for (const Expected& e : c.sockets) {
+        SCOPED_TRACE("socket " + std::to_string(e.socket));
+        const json& s = run.report["sockets"][e.socket - 1];
+        ASSERT_EQ(s["socket"], e.socket);
+        EXPECT_EQ(s["passed"], e.failure == nullptr) << run.text;
+        if (e.failure) {
+            const std::string failure = s["failure"]["operation"].get<std::string>() + ": " +
+                                        s["failure"]["reason"].get<std::string>();
+            EXPECT_EQ(failure, e.failure);
+        }
+        EXPECT_NE(run.text.find("image blocks -> device blocks: " + std::string(e.placement)), std::string::npos)
+            << run.text;
+    }
+    // The parts' bytes say the same: image block 0 never reached device
+    // block 0 under the read-back scheme; the factory-bad block 1 holds
+    // image block 1 under the scheme that missed its mark.
+    const std::string page0 = image.substr(0, kMainBytes);
+    const std::string block1page1 = image.substr((kPages + 1) * kMainBytes, kMainBytes);
+    if (std::string(c.name).find("read-back") != std::string::npos)
+        EXPECT_EQ(DumpMain(1, 0, 0), std::string(kMainBytes, '\xFF'));
+    else
+        EXPECT_EQ(DumpMain(2, 1, 1), block1page1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, PassIsTrue, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kFpgas)),
+                         [](const auto& info) {
+                             std::string name = std::string(std::get<0>(info.param).name) + "_" +
+                                                std::get<1>(info.param);
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+class SocketFaults : public PassIsTrue {};
+
+// A socket sitting out a bad block of its own is still in the job when
+// another socket's erase fails at that block: the host goes on, and the
+// clean socket is erased, programmed and verified.
+TEST_F(SocketFaults, AnEraseFailureBesideASocketSittingOutItsBadBlockFailsThatSocketAlone)
+{
+    const Run run = RunJob("sockets = [1, 2]\n[features]\n\"Bad block handling type\" = 1\n[socket.1]\n"
+                           "bad_blocks = [1]\n[socket.2.faults]\nerase_fail_blocks = [1]\n");
+    ASSERT_EQ(run.status, 1) << run.text;
+    EXPECT_EQ(run.report["sockets"][0]["passed"], true) << run.text;
+    EXPECT_EQ(run.report["sockets"][1]["failure"]["reason"], "erase miscompare at device block 1, page 0");
+    const std::string image = MainImage();
+    for (uint32_t block = 0; block < kImageBlocks; ++block)
+        EXPECT_EQ(DumpMain(1, block == 0 ? 0 : block + 1, 3), image.substr((block * kPages + 3) * kMainBytes, kMainBytes))
+            << "image block " << block;
+}
+
+// Blocks that a socket never programmed after it failed are not programmed,
+// not blocks that differ from the image.
+TEST_F(SocketFaults, BlocksAFailedSocketNeverProgrammedAreNotProgrammed)
+{
+    const Run run = RunJob("sockets = [1, 2]\n[features]\n\"Bad block handling type\" = 1\n"
+                           "[socket.2.faults]\nprogram_fail_pages = [[1, 5]]\n");
+    ASSERT_EQ(run.status, 1) << run.text;
+    EXPECT_NE(run.text.find("image blocks -> device blocks: 0 -> 0, 1 -> 1 (differs), 2-3 not programmed (the "
+                            "socket failed at program)"),
+              std::string::npos)
+        << run.text;
+    EXPECT_EQ(DumpMain(2, 2, 0), std::string(kMainBytes, '\xFF'));
+    EXPECT_EQ(DumpMain(1, 2, 0), MainImage().substr(2 * kPages * kMainBytes, kMainBytes));
+}
+
+} // namespace
