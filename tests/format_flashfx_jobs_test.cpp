@@ -185,6 +185,17 @@ void MarkBad(OpsJob& job, const Part& part, unsigned dut, uint32_t block)
         job.rig.programmer.Part(dut).PageLoad(block, page, marked.data());
 }
 
+// Host flag 8 as the part has it, and each socket's bad blocks marked by
+// `mark` (DUT, block).
+template <class Mark>
+void PrepareParts(OpsJob& job, const Part& part, const std::set<uint32_t> (&bad)[4], Mark mark)
+{
+    job.rig.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, part.swapped ? 1 : 0);
+    for (unsigned dut = 1; dut <= 4; ++dut)
+        for (uint32_t b : bad[dut - 1])
+            mark(dut, b);
+}
+
 // A job whose image fills the main area, N = 250 blocks, on parts with
 // these bad blocks.
 struct Fx30Job {
@@ -192,10 +203,7 @@ struct Fx30Job {
 
     Fx30Job(OpsPath path, const Part& part, const std::set<uint32_t> (&bad)[4]) : job(path, part.Records())
     {
-        job.rig.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, part.swapped ? 1 : 0);
-        for (unsigned dut = 1; dut <= 4; ++dut)
-            for (uint32_t b : bad[dut - 1])
-                MarkBad(job, part, dut, b);
+        PrepareParts(job, part, bad, [&](unsigned dut, uint32_t b) { MarkBad(job, part, dut, b); });
         const size_t userBytes = size_t{kUser} * job.PagesPerBlock() * job.PageBytes();
         job.rig.host.ImageSet(Bytes(job.image.begin(), job.image.begin() + static_cast<std::ptrdiff_t>(userBytes)));
     }
@@ -352,10 +360,7 @@ struct TiJob {
 
     TiJob(OpsPath path, const Part& part, const std::set<uint32_t> (&bad)[4]) : job(path, part.Records())
     {
-        job.rig.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, part.swapped ? 1 : 0);
-        for (unsigned dut = 1; dut <= 4; ++dut)
-            for (uint32_t b : bad[dut - 1])
-                job.rig.FactoryBad(dut, b);
+        PrepareParts(job, part, bad, [&](unsigned dut, uint32_t b) { job.rig.FactoryBad(dut, b); });
         job.Start(141, {{"TI Partition: 2nd Image Start Block", 6},
                         {"TI Partition: FS Image Start Block", 12},
                         {"TI Partition: 1st Image Code Size (blocks)", 4},
