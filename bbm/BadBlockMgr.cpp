@@ -103,12 +103,15 @@ void BadBlockMgr::ReportTo(FlashProgAPI* api, uint32_t code, const char* text, c
     api->ErrorReport(code, static_cast<uint16_t>(where.line()), BaseName(where.file_name()), text);
 }
 
+// A report raised in code that several schemes share names the scheme's own
+// file, and with it the line there that builds the scheme: file and line
+// always point at one place.
 void BadBlockMgr::ReportError(uint32_t code, const char* text, std::source_location where) const
 {
     static const char* const base_file = std::source_location::current().file_name();
-    const bool from_scheme = m_scheme_file != nullptr && std::strcmp(where.file_name(), base_file) != 0;
-    const char* file = from_scheme ? m_scheme_file : where.file_name();
-    m_prog_api_p->ErrorReport(code, static_cast<uint16_t>(where.line()), BaseName(file), text);
+    const bool shared = m_scheme_site && std::strcmp(where.file_name(), base_file) != 0 &&
+                        std::strcmp(where.file_name(), m_scheme_site->file_name()) != 0;
+    ReportTo(m_prog_api_p, code, text, shared ? *m_scheme_site : where);
 }
 
 BadBlockMgr::Text::Text(const char* format, ...)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 
@@ -208,15 +209,15 @@ public:
     static bool AnswerQuery(const BB_SCHEME_IDENTITY& scheme, BB_SUPPORT_QUERY_E question, void** answer);
 
     // What every scheme's Construct does: the object in the pool, built from
-    // the record with the scheme's own mark offset. The call site names the
-    // scheme's own source file, which its error reports then carry wherever
-    // in its bases they are raised.
+    // the record with the scheme's own mark offset. The call site, in the
+    // scheme's own source file, is where its error reports raised in shared
+    // code point.
     template <class Scheme>
     static BadBlockMgr* ConstructScheme(const BB_SCHEME_PARAMS* params, uint32_t bbmark_offset,
                                         std::source_location where = std::source_location::current())
     {
         BadBlockMgr* scheme = new (ALIGNED_BUF) Scheme(*params, bbmark_offset);
-        scheme->m_scheme_file = where.file_name();
+        scheme->m_scheme_site = where;
         return scheme;
     }
 
@@ -238,8 +239,9 @@ protected:
         char m_text[256];
     };
 
-    // Error report through the host with the reporting line and the scheme's
-    // own source file name (the base's own reports name the base's file).
+    // Error report through the host with the reporting file and line; a
+    // report raised in shared code names the scheme's own file at the line
+    // that builds the scheme (the base's own reports name the base's file).
     void ReportError(uint32_t code, const char* text,
                      std::source_location where = std::source_location::current()) const;
 
@@ -384,8 +386,9 @@ private:
     void ClearLists();
     const char* FirstFailure(uint32_t dut, char* message, std::size_t size);
 
-    // The constructing scheme's source file (null: report each caller's own file).
-    const char* m_scheme_file = nullptr;
+    // Where the scheme's Construct builds it (none: each report names its
+    // caller's own file and line).
+    std::optional<std::source_location> m_scheme_site;
     // Entries allocated per list, fixed when Initialize makes the lists.
     uint32_t m_list_capacity = 0;
 

@@ -503,8 +503,11 @@ void StdNand::CheckImageBadBlkmark(uint32_t words, uint8_t** data, BadBlockMgr::
     const bool swapped = m_flashApi->HostFlagGet(FlashProgAPI::kHostFlagSwapped) != 0;
     const int first = mode == BadBlockMgr::DATA_MODE_GANG ? 3 : 0;
     const int last = mode == BadBlockMgr::DATA_MODE_GANG ? 3 : kDuts - 1;
+    // In set mode each socket has a page of its own: a socket that has left
+    // the operation gets nothing, so its page stops no other socket.
+    const uint16_t judged = mode == BadBlockMgr::DATA_MODE_GANG ? 0xF : ActiveDUTMaskGet();
     for (int d = first; d <= last; d++) {
-        if (!data[d])
+        if (!data[d] || !(judged & (1u << d)))
             continue;
         const uint8_t* spare = data[d] + spareStart;
         if (program) {

@@ -3,7 +3,9 @@
 // area and in the reserved area, by the register path and by the sequencer
 // path, on an 8-bit part and on a 16-bit part with host flag 8 clear and
 // set: every image block on the block that the map rule, worked out here,
-// gives it, no two on one block, and both block map copies byte for byte.
+// gives it, no two on one block, and both block map copies byte for byte;
+// with one socket that the reserved area cannot serve, the same for the
+// others and nothing on that socket's part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,61 +185,123 @@ void MarkBad(OpsJob& job, const Part& part, unsigned dut, uint32_t block)
         job.rig.programmer.Part(dut).PageLoad(block, page, marked.data());
 }
 
+// Host flag 8 as the part has it, and each socket's bad blocks marked by
+// `mark` (DUT, block).
+template <class Mark>
+void PrepareParts(OpsJob& job, const Part& part, const std::set<uint32_t> (&bad)[4], Mark mark)
+{
+    job.rig.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, part.swapped ? 1 : 0);
+    for (unsigned dut = 1; dut <= 4; ++dut)
+        for (uint32_t b : bad[dut - 1])
+            mark(dut, b);
+}
+
+// A job whose image fills the main area, N = 250 blocks, on parts with
+// these bad blocks.
+struct Fx30Job {
+    static constexpr uint32_t kUser = 250;
+
+    Fx30Job(OpsPath path, const Part& part, const std::set<uint32_t> (&bad)[4]) : job(path, part.Records())
+    {
+        PrepareParts(job, part, bad, [&](unsigned dut, uint32_t b) { MarkBad(job, part, dut, b); });
+        const size_t userBytes = size_t{kUser} * job.PagesPerBlock() * job.PageBytes();
+        job.rig.host.ImageSet(Bytes(job.image.begin(), job.image.begin() + static_cast<std::ptrdiff_t>(userBytes)));
+    }
+
+    OpsJob job;
+};
+
+// Every image block of DUT dut on the block that the scheme's map rule
+// gives it, no two on one block, and both copies byte for byte.
+void ExpectFx30Socket(OpsJob& job, const Scheme& scheme, const Part& part, unsigned dut,
+                      const std::set<uint32_t>& bad)
+{
+    SCOPED_TRACE("DUT" + std::to_string(dut));
+    const Placement p = scheme.topScan ? TopScanRule(bad, 6, 0, [](uint32_t b) { return 0x80000000 | b; })
+                                       : FreePairRule(bad, 6);
+    std::set<uint32_t> used = {p.copy0, p.copy0 + 1};
+    for (uint32_t logical = 0; logical < Fx30Job::kUser; ++logical) {
+        const uint32_t block = p.replacement.count(logical) ? p.replacement.at(logical) : logical;
+        ASSERT_FALSE(bad.count(block)) << "logical " << logical;
+        ASSERT_TRUE(used.insert(block).second) << "two logical blocks on block " << block;
+        for (uint32_t page = 0; page < job.PagesPerBlock(); ++page)
+            ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page))
+                << "logical " << logical << " page " << page;
+    }
+    for (unsigned copy = 0; copy < 2; ++copy) {
+        EXPECT_EQ(job.PartPage(dut, p.copy0 + copy, 0), CopyPage(scheme, part, p, copy, job.PagesPerBlock()))
+            << "copy " << copy;
+        for (uint32_t page = 1; page < job.PagesPerBlock(); ++page)
+            EXPECT_EQ(job.PartPage(dut, p.copy0 + copy, page), Bytes(job.PageBytes(), 0xFF));
+    }
+}
+
+// A socket failed at power-up: every page but its bad blocks' is erased.
+void ExpectUnprogrammed(OpsJob& job, unsigned dut, const std::set<uint32_t>& bad)
+{
+    for (uint32_t block = 0; block < kBlocks; ++block)
+        for (uint32_t page = 0; page < job.PagesPerBlock() && !bad.count(block); ++page)
+            ASSERT_TRUE(job.rig.programmer.Part(dut).PageErased(block, page)) << "DUT" << dut << " block " << block;
+}
+
 using JobCase = std::tuple<OpsPath, Scheme, Part>;
+
+std::string JobCaseName(const ::testing::TestParamInfo<JobCase>& info)
+{
+    return PathName(std::get<0>(info.param)) + std::get<1>(info.param).name + std::get<2>(info.param).name;
+}
 
 class FlashFx30Jobs : public ::testing::TestWithParam<JobCase> {};
 
 TEST_P(FlashFx30Jobs, EveryImageBlockOnItsPlaceAndBothCopiesOnEverySocket)
 {
     const auto& [path, scheme, part] = GetParam();
-    OpsJob job(path, part.Records());
-    job.rig.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, part.swapped ? 1 : 0);
-    for (unsigned dut = 1; dut <= 4; ++dut)
-        for (uint32_t b : kFx30Bad[dut - 1])
-            MarkBad(job, part, dut, b);
-    // The image fills the main area, N = 250 blocks.
-    const uint32_t user = 250;
-    const size_t userBytes = size_t{user} * job.PagesPerBlock() * job.PageBytes();
-    job.rig.host.ImageSet(Bytes(job.image.begin(), job.image.begin() + static_cast<std::ptrdiff_t>(userBytes)));
+    Fx30Job fx(path, part, kFx30Bad);
+    OpsJob& job = fx.job;
     job.Start(scheme.id);
-    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), user + 2);
+    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), Fx30Job::kUser + 2);
     EXPECT_EQ(job.Program(0, kBlocks).result, 0);
     EXPECT_EQ(job.Verify(0, kBlocks).result, 0);
     EXPECT_TRUE(job.rig.host.Miscompares().empty());
     EXPECT_TRUE(job.FailedSockets().empty());
     const std::vector<std::string> violations = job.Violations();
     EXPECT_TRUE(violations.empty()) << violations.front();
-
-    for (unsigned dut = 1; dut <= 4; ++dut) {
-        SCOPED_TRACE("DUT" + std::to_string(dut));
-        const std::set<uint32_t>& bad = kFx30Bad[dut - 1];
-        const Placement p = scheme.topScan ? TopScanRule(bad, 6, 0, [](uint32_t b) { return 0x80000000 | b; })
-                                           : FreePairRule(bad, 6);
-        std::set<uint32_t> used = {p.copy0, p.copy0 + 1};
-        for (uint32_t logical = 0; logical < user; ++logical) {
-            const uint32_t block = p.replacement.count(logical) ? p.replacement.at(logical) : logical;
-            ASSERT_FALSE(bad.count(block)) << "logical " << logical;
-            ASSERT_TRUE(used.insert(block).second) << "two logical blocks on block " << block;
-            for (uint32_t page = 0; page < job.PagesPerBlock(); ++page)
-                ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page))
-                    << "logical " << logical << " page " << page;
-        }
-        for (unsigned copy = 0; copy < 2; ++copy) {
-            EXPECT_EQ(job.PartPage(dut, p.copy0 + copy, 0), CopyPage(scheme, part, p, copy, job.PagesPerBlock()))
-                << "copy " << copy;
-            for (uint32_t page = 1; page < job.PagesPerBlock(); ++page)
-                EXPECT_EQ(job.PartPage(dut, p.copy0 + copy, page), Bytes(job.PageBytes(), 0xFF));
-        }
-    }
+    for (unsigned dut = 1; dut <= 4; ++dut)
+        ExpectFx30Socket(job, scheme, part, dut, kFx30Bad[dut - 1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FlashFx30Jobs,
                          ::testing::Combine(::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
                                             ::testing::ValuesIn(kFx30), ::testing::ValuesIn(kParts)),
-                         [](const auto& info) {
-                             return PathName(std::get<0>(info.param)) + std::get<1>(info.param).name +
-                                    std::get<2>(info.param).name;
-                         });
+                         JobCaseName);
+
+// DUT3 has 5 bad blocks, more than the reserved area can serve besides the
+// two copies: that socket fails at power-up and is left untouched, and the
+// others are programmed and verified with their copies.
+const std::set<uint32_t> kFx30OneFails[4] = {{3, 120}, {7, 100, 252, 255}, {10, 60, 130, 250, 253}, {40, 200, 254}};
+
+class FlashFx30FailedSocket : public ::testing::TestWithParam<JobCase> {};
+
+TEST_P(FlashFx30FailedSocket, TheOtherSocketsGetTheirImageAndCopies)
+{
+    const auto& [path, scheme, part] = GetParam();
+    Fx30Job fx(path, part, kFx30OneFails);
+    OpsJob& job = fx.job;
+    job.Start(scheme.id);
+    EXPECT_EQ(job.FailedSockets(), std::set<uint32_t>{2});
+    EXPECT_EQ(job.Program(0, kBlocks).result, 0);
+    EXPECT_EQ(job.Verify(0, kBlocks).result, 0);
+    EXPECT_TRUE(job.rig.EventLogWith("invalid bad block mark").empty());
+    EXPECT_EQ(job.FailedSockets(), std::set<uint32_t>{2});
+    for (unsigned dut : {1u, 2u, 4u})
+        ExpectFx30Socket(job, scheme, part, dut, kFx30OneFails[dut - 1]);
+    ExpectUnprogrammed(job, 3, kFx30OneFails[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FlashFx30FailedSocket,
+                         ::testing::Combine(::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
+                                            ::testing::ValuesIn(kFx30), ::testing::Values(kParts[0], kParts[2])),
+                         JobCaseName);
 
 class OmapJobs : public ::testing::TestWithParam<OpsPath> {};
 
@@ -291,58 +355,98 @@ uint32_t TiPlace(const std::set<uint32_t>& bad, uint32_t logical, const Placemen
     return fs.replacement.count(logical) ? fs.replacement.at(logical) : logical;
 }
 
-class TiXLoaderJobs : public ::testing::TestWithParam<std::tuple<OpsPath, Part>> {};
+struct TiJob {
+    static constexpr uint32_t kUser = 251;
+
+    TiJob(OpsPath path, const Part& part, const std::set<uint32_t> (&bad)[4]) : job(path, part.Records())
+    {
+        PrepareParts(job, part, bad, [&](unsigned dut, uint32_t b) { job.rig.FactoryBad(dut, b); });
+        job.Start(141, {{"TI Partition: 2nd Image Start Block", 6},
+                        {"TI Partition: FS Image Start Block", 12},
+                        {"TI Partition: 1st Image Code Size (blocks)", 4},
+                        {"TI Partition: 2nd Image Code Size (blocks)", 4}});
+    }
+
+    OpsJob job;
+};
+
+void ExpectTiSocket(OpsJob& job, const Part& part, unsigned dut, const std::set<uint32_t>& bad)
+{
+    SCOPED_TRACE("DUT" + std::to_string(dut));
+    const Placement fs = TopScanRule(bad, 5, 12, [](uint32_t b) { return WithOddParity(b - 12, 31, 32); });
+    std::set<uint32_t> used = {fs.copy0, fs.copy0 + 1};
+    for (uint32_t logical = 0; logical < TiJob::kUser; ++logical) {
+        if ((logical >= 4 && logical < 6) || (logical >= 10 && logical < 12))
+            continue; // padding
+        const uint32_t block = TiPlace(bad, logical, fs);
+        ASSERT_FALSE(bad.count(block)) << "logical " << logical;
+        ASSERT_TRUE(used.insert(block).second) << "two logical blocks on block " << block;
+        for (uint32_t page = 0; page < job.PagesPerBlock(); ++page)
+            ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page)) << "logical " << logical;
+    }
+    std::vector<uint32_t> entries = fs.entries;
+    entries.resize(504, kFree);
+    const BmpPage bmp{WithOddParity(244 - 5, 31, 32),
+                      static_cast<uint16_t>(WithOddParity((part.mainBytes / (part.bus16 ? 2 : 1) * job.PagesPerBlock()) & 0xFFFF, 15, 16)),
+                      static_cast<uint16_t>(WithOddParity(5, 15, 16)), entries};
+    for (unsigned copy = 0; copy < 2; ++copy)
+        EXPECT_EQ(job.PartPage(dut, fs.copy0 + copy, 0),
+                  BmpPageBytes(bmp, copy, part.mainBytes, part.spareBytes, part.bus16));
+}
+
+using TiCase = std::tuple<OpsPath, Part>;
+
+std::string TiCaseName(const ::testing::TestParamInfo<TiCase>& info)
+{
+    return PathName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+}
+
+class TiXLoaderJobs : public ::testing::TestWithParam<TiCase> {};
 
 TEST_P(TiXLoaderJobs, BootImagesInTheirAreasAndTheFileSystemWithItsMap)
 {
     const auto& [path, part] = GetParam();
-    OpsJob job(path, part.Records());
-    job.rig.host.HostFlagSet(FlashProgAPI::kHostFlagSwapped, part.swapped ? 1 : 0);
-    for (unsigned dut = 1; dut <= 4; ++dut)
-        for (uint32_t b : kTiBad[dut - 1])
-            job.rig.FactoryBad(dut, b);
-    job.Start(141, {{"TI Partition: 2nd Image Start Block", 6},
-                    {"TI Partition: FS Image Start Block", 12},
-                    {"TI Partition: 1st Image Code Size (blocks)", 4},
-                    {"TI Partition: 2nd Image Code Size (blocks)", 4}});
-    const uint32_t user = 251;
-    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), user + 2);
+    TiJob ti(path, part, kTiBad);
+    OpsJob& job = ti.job;
+    ASSERT_EQ(job.rig.nand->m_bb_mgr_p->NumBlocksProgGet(), TiJob::kUser + 2);
     EXPECT_EQ(job.Program(0, kBlocks).result, 0);
     EXPECT_EQ(job.Verify(0, kBlocks).result, 0);
     EXPECT_TRUE(job.rig.host.Miscompares().empty());
     const std::vector<std::string> violations = job.Violations();
     EXPECT_TRUE(violations.empty()) << violations.front();
-
-    for (unsigned dut = 1; dut <= 4; ++dut) {
-        SCOPED_TRACE("DUT" + std::to_string(dut));
-        const std::set<uint32_t>& bad = kTiBad[dut - 1];
-        const Placement fs = TopScanRule(bad, 5, 12, [](uint32_t b) { return WithOddParity(b - 12, 31, 32); });
-        std::set<uint32_t> used = {fs.copy0, fs.copy0 + 1};
-        for (uint32_t logical = 0; logical < user; ++logical) {
-            if ((logical >= 4 && logical < 6) || (logical >= 10 && logical < 12))
-                continue; // padding
-            const uint32_t block = TiPlace(bad, logical, fs);
-            ASSERT_FALSE(bad.count(block)) << "logical " << logical;
-            ASSERT_TRUE(used.insert(block).second) << "two logical blocks on block " << block;
-            for (uint32_t page = 0; page < job.PagesPerBlock(); ++page)
-                ASSERT_EQ(job.PartPage(dut, block, page), job.ImagePage(logical, page)) << "logical " << logical;
-        }
-        std::vector<uint32_t> entries = fs.entries;
-        entries.resize(504, kFree);
-        const BmpPage bmp{WithOddParity(244 - 5, 31, 32),
-                          static_cast<uint16_t>(WithOddParity((part.mainBytes / (part.bus16 ? 2 : 1) * job.PagesPerBlock()) & 0xFFFF, 15, 16)),
-                          static_cast<uint16_t>(WithOddParity(5, 15, 16)), entries};
-        for (unsigned copy = 0; copy < 2; ++copy)
-            EXPECT_EQ(job.PartPage(dut, fs.copy0 + copy, 0),
-                      BmpPageBytes(bmp, copy, part.mainBytes, part.spareBytes, part.bus16));
-    }
+    for (unsigned dut = 1; dut <= 4; ++dut)
+        ExpectTiSocket(job, part, dut, kTiBad[dut - 1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TiXLoaderJobs,
                          ::testing::Combine(::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
                                             ::testing::ValuesIn(kParts)),
-                         [](const auto& info) {
-                             return PathName(std::get<0>(info.param)) + std::get<1>(info.param).name;
-                         });
+                         TiCaseName);
+
+// DUT4 has 4 bad blocks, more than the 5 reserved blocks can serve besides
+// the two copies: only that socket fails.
+const std::set<uint32_t> kTiOneFails[4] = {{2, 8, 100}, {4, 5, 251}, {11, 250, 254}, {20, 100, 252, 254}};
+
+class TiXLoaderFailedSocket : public ::testing::TestWithParam<TiCase> {};
+
+TEST_P(TiXLoaderFailedSocket, TheOtherSocketsGetTheirImagesAndCopies)
+{
+    const auto& [path, part] = GetParam();
+    TiJob ti(path, part, kTiOneFails);
+    OpsJob& job = ti.job;
+    EXPECT_EQ(job.FailedSockets(), std::set<uint32_t>{1});
+    EXPECT_EQ(job.Program(0, kBlocks).result, 0);
+    EXPECT_EQ(job.Verify(0, kBlocks).result, 0);
+    EXPECT_TRUE(job.rig.EventLogWith("invalid bad block mark").empty());
+    EXPECT_EQ(job.FailedSockets(), std::set<uint32_t>{1});
+    for (unsigned dut = 1; dut <= 3; ++dut)
+        ExpectTiSocket(job, part, dut, kTiOneFails[dut - 1]);
+    ExpectUnprogrammed(job, 4, kTiOneFails[3]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TiXLoaderFailedSocket,
+                         ::testing::Combine(::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
+                                            ::testing::Values(kParts[0], kParts[2])),
+                         TiCaseName);
 
 } // namespace

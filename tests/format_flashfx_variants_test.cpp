@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "bbm/format/BBMgr_Datalight_v3.h"
 #include "bbm/format/BBMgr_Datalight_v3_MVECC.h"
 #include "bbm/format/BBMgr_Datalight_v41.h"
 #include "bbm/format/BBMgr_Datalight_v41_OMAP.h"
+#include "bbm/format/BBMgr_TI_XL_FFX3.h"
 #include "include/ProgAPI.h"
 #include "sim/ose/DebugOutput.h"
 #include "tests/support/FlashFxCodes.h"
@@ -383,6 +385,50 @@ TEST(MarvelEcc, DestructorGivesBackItsBuffers)
     scheme.reset();
     EXPECT_EQ(sim::DebugOutput::Text(), "BBMgrDatalight_v3MVECC: dtor\nBadBlockMgr: dtor\n");
     EXPECT_EQ(h.host.LiveBuffers(), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The whole family
+
+// On 1024 blocks the reserved area has R = 24 blocks (TI X-Loader with its
+// defaults: R = 3 x 859 / 128 = 20) and the copies are logical blocks N and
+// N + 1. DUT2 with R - 1 bad blocks fails; the copy pages are served to the
+// other sockets only.
+TEST(FlashFxFamily, ASocketFailedAtPowerUpIsServedNoCopy)
+{
+    struct Case {
+        const char* name;
+        BadBlockMgr* (*construct)(BadBlockMgr::BB_SCHEME_PARAMS*);
+        uint32_t reserved, copy0;
+    };
+    const Case cases[] = {{"Fx30", &BBMgrDatalight_v3::Construct, 24, 1000},
+                          {"Fx41", &BBMgrDatalight_v41::Construct, 24, 1000},
+                          {"Fx41Omap", &BBMgrDatalight_v41_OMAP::Construct, 24, 1000},
+                          {"MarvelEcc", &BBMgrDatalight_v3MVECC::Construct, 24, 1000},
+                          {"TiXLoader", &BBMgr_TI_XL_FFX3::Construct, 20, 1004}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SchemeHarness h(FormatPart(1024, 4));
+        SchemePtr scheme = h.Make(c.construct);
+        std::vector<uint32_t> bad;
+        for (uint32_t b = 300; b < 300 + c.reserved - 1; ++b)
+            bad.push_back(b);
+        ASSERT_FALSE(h.PowerUp(*scheme, BadOn(0x2, bad)));
+        ASSERT_EQ(h.Miscompares().size(), 1u);
+        EXPECT_EQ(h.Miscompares()[0].dutMask, 0x2);
+        ImagePageInfo info = h.Window();
+        for (uint32_t block : {c.copy0, c.copy0 + 1}) {
+            BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
+            unsigned char* data[4] = {};
+            scheme->PageDataGet(block, 0, mode, data, info);
+            EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_SET);
+            EXPECT_EQ(data[1], nullptr) << block;
+            for (unsigned d : {0u, 2u, 3u}) {
+                ASSERT_NE(data[d], nullptr) << block;
+                EXPECT_EQ(Bytes(data[d], data[d] + 4), (Bytes{0xDB, 0xC0, 0x95, 0x77})) << block;
+            }
+        }
+    }
 }
 
 } // namespace

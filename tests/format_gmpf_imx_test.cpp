@@ -603,6 +603,29 @@ TEST(GmpfImxSetup, GeometriesAndMarkProgram)
               "Invalid setting for \"Bad Block Marker Offset\": 63 (at most 62)");
 }
 
+// Each host buffer that Initialize takes (page buffers, bad-block info,
+// maps, mark program), when the host has none to give, ends it with 553.
+TEST(GmpfImxSetup, EveryBufferTheHostCannotGiveIsReported)
+{
+    for (Construct construct : kConstructs) {
+        Harness counted;
+        SchemePtr built = counted.h.Construct(construct);
+        const size_t before = counted.h.host.LiveBuffers();
+        built->Initialize();
+        const size_t after = counted.h.host.LiveBuffers();
+        ASSERT_GT(after, before);
+        for (size_t n = before + 1; n <= after; ++n) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            Harness t;
+            t.h.host.BufAllocFailAt(static_cast<unsigned>(n));
+            SchemePtr scheme = t.h.Construct(construct);
+            const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
+            EXPECT_EQ(e.code, 553u);
+            EXPECT_EQ(e.text, "Malloc is not successful.");
+        }
+    }
+}
+
 TEST(GmpfImxSetup, DebugLinesAndBuffers)
 {
     Harness t;

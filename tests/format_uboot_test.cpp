@@ -106,8 +106,8 @@ TEST_P(UbootJob, PlacesThePartitionsAndWritesEverySocketsTables)
         EXPECT_EQ(Bytes(main.begin() + 528 * s + 519, main.begin() + 528 * s + 528), Bytes(9, 0xFF));
 }
 
-// With "bad block detection" the scan checks bytes 512, 517 and 2048 of
-// page 0; a factory mark at byte 2048 alone makes the block bad.
+// With "bad block detection" the scan checks byte 2048 of page 0, where
+// the part carries its factory marks.
 TEST_P(UbootJob, PageCheckScanFindsTheFactoryMarks)
 {
     job.Start(kId, [] {
@@ -120,6 +120,37 @@ TEST_P(UbootJob, PageCheckScanFindsTheFactoryMarks)
         for (uint32_t block = 0; block < kBlocks; ++block)
             EXPECT_EQ((primary[block] >> (dut - 1)) & 1, kBad[dut - 1].count(block)) << "DUT" << dut << " " << block;
     EXPECT_FALSE(job.rig.EventLogWith("BBM Use BBMARK_PAGECHECK BB mark style\n").empty());
+}
+
+// The programmed blocks and the table pages carry data at bytes 512 and
+// 517; only the mark byte decides, so the power-down re-scan after a program
+// and the next power-up on the programmed parts find the factory marks alone.
+TEST_P(UbootJob, ProgrammedPartsKeepTheirBadBlocksAtPowerDownAndTheNextPowerUp)
+{
+    job.Start(kId, [] {
+        auto f = PartitionFeatures("QMP Partition", 1, kPartitions, 16);
+        f["bad block detection"] = 1;
+        return f;
+    }());
+    ASSERT_EQ(job.Program(0, kBlocks).result, 0);
+    ASSERT_EQ(job.Verify(0, kBlocks).result, 0);
+    ASSERT_NE(job.PartPage(1, 1, 0)[512], 0xFF) << "the image page carries data at byte 512";
+    const sim::OperationOutcome down = job.rig.PowerDown();
+    ASSERT_FALSE(down.error) << down.error->text;
+    EXPECT_TRUE(job.rig.EventLogWith("Inconsistent Bad Block Info").empty());
+    EXPECT_EQ(job.FailedSockets(), std::set<uint32_t>{3});
+
+    ASSERT_FALSE(job.rig.Initialize().error);
+    const sim::OperationOutcome up = job.rig.PowerUp();
+    ASSERT_FALSE(up.error) << up.error->text;
+    // DUT2, failed in this job, stays out of it.
+    const std::vector<uint8_t> primary = job.rig.PrimaryTable();
+    for (unsigned dut : {1u, 3u, 4u})
+        for (uint32_t block = 0; block < kBlocks; ++block)
+            EXPECT_EQ((primary[block] >> (dut - 1)) & 1, kBad[dut - 1].count(block)) << "DUT" << dut << " " << block;
+    EXPECT_EQ(job.rig.EventLogWith("table area").size(), 1u) << "only DUT2's block 61, at the first power-up";
+    EXPECT_EQ(job.FailedSockets(), std::set<uint32_t>{3});
+    EXPECT_EQ(job.Verify(0, kBlocks).result, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, UbootJob, ::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
@@ -196,7 +227,9 @@ TEST(UbootTables, AnImageBlockSkippedOntoATableBlockFailsItsSocket)
     EXPECT_EQ(t.h.host.EventLog().back(), "Partition 0 has no place for image block 56 on Skt2\n");
 }
 
-TEST(UbootScan, AnyMarkByteMakesTheBlockBad)
+// Only spare byte 0 (byte 2048) is compared and decides; data at bytes 512
+// and 517 leaves a block good.
+TEST(UbootScan, TheMarkByteAloneMakesTheBlockBad)
 {
     Harness t;
     SchemePtr scheme = t.h.Make(&BBMgr_MPF_Uboot::Construct);
@@ -209,14 +242,16 @@ TEST(UbootScan, AnyMarkByteMakesTheBlockBad)
     EXPECT_EQ(page, 0);
     EXPECT_EQ(data, std::vector<uint16_t>(2112, 0x00FF));
     std::vector<uint16_t> expectedMask(2112, 0xFFFF);
-    expectedMask[512] = expectedMask[517] = expectedMask[2048] = 0xFF00;
+    expectedMask[2048] = 0xFF00;
     EXPECT_EQ(mask, expectedMask);
     struct Case {
         uint16_t at512, at517, at2048;
         uint8_t bad;
     };
-    const Case cases[] = {{0, 0, 0x1, 0x1}, {0x2, 0, 0, 0x2}, {0, 0x4, 0x4, 0x4}, {0x8, 0x8, 0x8, 0x8}, {0, 0, 0, 0}};
-    for (int block = 0; block < 5; ++block) {
+    const Case cases[] = {{0, 0, 0x1, 0x1}, {0x2, 0, 0, 0},   {0, 0x4, 0, 0},
+                          {0x3, 0x3, 0, 0}, {0x8, 0x8, 0x9, 0x9}, {0, 0, 0, 0}};
+    constexpr int kCases = sizeof cases / sizeof cases[0];
+    for (int block = 0; block < kCases; ++block) {
         std::vector<uint16_t> results(2112, 0xF);
         results[512] = cases[block].at512;
         results[517] = cases[block].at517;
@@ -225,7 +260,7 @@ TEST(UbootScan, AnyMarkByteMakesTheBlockBad)
     }
     std::vector<uint8_t> table(2048, 0xEE);
     ASSERT_TRUE(scheme->BB_GetBadBlockInfo(table.data()));
-    for (int block = 0; block < 5; ++block)
+    for (int block = 0; block < kCases; ++block)
         EXPECT_EQ(table[block], cases[block].bad) << block;
     EXPECT_EQ(table[100], 0);
 }

@@ -1,6 +1,12 @@
 // Errors raised in code that several schemes share name the reporting
-// scheme's own source file, not the file of the shared code.
+// scheme's own source file, not the file of the shared code, with the line
+// there that builds the scheme: the file and line of a report always point
+// at one place, read here from the sources.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip.h"
 #include "bbm/skip/BBMgr_1000_Logical_Block_Skip_2.h"
@@ -17,6 +23,7 @@ struct SharedCheck {
     BadBlockMgr* (*construct)(BadBlockMgr::BB_SCHEME_PARAMS*);
     Geometry geometry;
     const char* file;
+    const char* at;  // what the reported line of that file holds
 };
 
 void PrintTo(const SharedCheck& c, std::ostream* os) { *os << c.name; }
@@ -43,6 +50,22 @@ Geometry SmallTablePage()
     return g;
 }
 
+// Line `line` of the module source file named `file`.
+std::string SourceLine(const std::string& file, uint32_t line)
+{
+    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path() / "bbm";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().filename() != file)
+            continue;
+        std::ifstream in(entry.path());
+        std::string text;
+        for (uint32_t n = 0; n < line && std::getline(in, text); ++n) {
+        }
+        return in ? text : "";
+    }
+    return "";
+}
+
 class SharedCheckError : public ::testing::TestWithParam<SharedCheck> {};
 
 TEST_P(SharedCheckError, NamesTheSchemesOwnFile)
@@ -52,6 +75,8 @@ TEST_P(SharedCheckError, NamesTheSchemesOwnFile)
     const sim::ErrorRecord e = ReportedBy([&] { h.Make(GetParam().construct); });
     EXPECT_EQ(e.code, 553u) << e.text;
     EXPECT_EQ(e.file, GetParam().file);
+    EXPECT_NE(SourceLine(e.file, e.line).find(GetParam().at), std::string::npos)
+        << e.file << " line " << e.line << ": " << SourceLine(e.file, e.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,15 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The zone count of the 1000-block schemes.
         SharedCheck{"LBS", &BBMgr_1000_Logical_Block_Skip::Construct, Blocks(512),
-                    "BBMgr_1000_Logical_Block_Skip.cpp"},
+                    "BBMgr_1000_Logical_Block_Skip.cpp", "ConstructScheme<BBMgr_1000_Logical_Block_Skip>"},
         SharedCheck{"LBS2", &BBMgr_2_1000_LogBlock_Skip::Construct, Blocks(512),
-                    "BBMgr_1000_Logical_Block_Skip_2.cpp"},
-        // The large-page check of the range schemes.
-        SharedCheck{"RGB", &BBMgr_Skip_RGB::Construct, SmallSpare(), "BBMgr_Skip_RGB.cpp"},
-        SharedCheck{"Ketterby", &BBMgr_Skip_Ketterby::Construct, SmallSpare(), "BBMgr_Skip_Ketterby.cpp"},
+                    "BBMgr_1000_Logical_Block_Skip_2.cpp", "ConstructScheme<BBMgr_2_1000_LogBlock_Skip>"},
+        // The large-page check of the range schemes, asked for by the
+        // scheme's own line.
+        SharedCheck{"RGB", &BBMgr_Skip_RGB::Construct, SmallSpare(), "BBMgr_Skip_RGB.cpp", "RequireLargePage()"},
+        SharedCheck{"Ketterby", &BBMgr_Skip_Ketterby::Construct, SmallSpare(), "BBMgr_Skip_Ketterby.cpp",
+                    "RequireLargePage()"},
         // The table-room check of the Brondel schemes.
-        SharedCheck{"Mode4", &BBMgr_MODE4::Construct, SmallTablePage(), "BBMgr_MODE4.cpp"},
-        SharedCheck{"Mode5", &BBMgr_MODE5::Construct, SmallTablePage(), "BBMgr_MODE5.cpp"}),
+        SharedCheck{"Mode4", &BBMgr_MODE4::Construct, SmallTablePage(), "BBMgr_MODE4.cpp",
+                    "ConstructScheme<BBMgr_MODE4>"},
+        SharedCheck{"Mode5", &BBMgr_MODE5::Construct, SmallTablePage(), "BBMgr_MODE5.cpp",
+                    "ConstructScheme<BBMgr_MODE5>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -195,6 +195,31 @@ TEST_F(PageTest, ImageMarkUnderASchemeProgramNamesTheSocketInSetMode)
     EXPECT_EQ(outcome.error->text, "Datafile has invalid bad block mark: blk=4, page=0 skt=2 BBmark != NULL i =  3\n");
 }
 
+// In set mode only the sockets still in the operation are judged: a marked
+// page for a socket that is switched off stops nothing, with or without the
+// scheme's program.
+TEST_F(PageTest, ImageMarkForASocketOutOfTheOperationIsNotJudged)
+{
+    auto rig = Rig();
+    const uint16_t program[] = {BadBlockMgr::SPMARK_AND_LOW, BadBlockMgr::SPMARK_END};
+    std::vector<uint8_t> good(2112, 0xFF);
+    std::vector<uint8_t> bad(2112, 0xFF);
+    bad[2048] = 0x00;
+    uint8_t* data[4] = {good.data(), good.data(), bad.data(), good.data()};
+    auto check = [&](const uint16_t* codes) {
+        return rig->host.RunOperation("check", [&] {
+            rig->nand->CheckImageBadBlkmark(2112, data, BadBlockMgr::DATA_MODE_SET, 4, 0, codes);
+        });
+    };
+    constexpr uint32_t kOn = 1, kOff = 4;
+    rig->host.SocketStateSet(kOff, 2);  // DUT3
+    for (const uint16_t* codes : {static_cast<const uint16_t*>(nullptr), program})
+        EXPECT_FALSE(check(codes).error) << (codes ? "scheme's program" : "mark byte");
+    rig->host.SocketStateSet(kOn, 2);
+    for (const uint16_t* codes : {static_cast<const uint16_t*>(nullptr), program})
+        EXPECT_TRUE(check(codes).error) << (codes ? "scheme's program" : "mark byte");
+}
+
 TEST_F(PageTest, ProtectAndSectorProtectionTouchNoDevice)
 {
     auto rig = Rig();

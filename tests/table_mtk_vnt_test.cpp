@@ -289,6 +289,10 @@ TEST(MtkVnt, SettingsThatItCannotServeAreRefused)
          "Invalid setting for \"Bad Block Table Size\": 4097 (at most 4096)"},
         {"a mask larger than a page", Part(), {{"Bad Block Table Size", 8}, {"Bit Mask Table Size", 2049}},
          "Invalid setting for \"Bit Mask Table Size\": 2049 (at most 2048)"},
+        // Blocks 0 to 117 lie below the RBA: 15 bytes of mask.
+        {"a mask without a bit for every block below the RBA", Part(),
+         {{"Bad Block Table Size", 8}, {"Bit Mask Table Size", 14}},
+         "Invalid setting for \"Bit Mask Table Size\": 14 (at least 15)"},
         {"a spare area too small for the parities", thinSpare, kSizes,
          "Only Large page devices supportted by this BBM now"},
         {"an RBA larger than the part", small, kSizes, "RBA area exceeds device size."},
@@ -303,6 +307,17 @@ TEST(MtkVnt, SettingsThatItCannotServeAreRefused)
         EXPECT_EQ(e.code, 553u);
         EXPECT_EQ(e.text, c.text);
     }
+}
+
+// 15 bytes hold the bits of blocks 0 to 119: the last block below the RBA,
+// 117, is bit 5 of byte 14.
+TEST(MtkVnt, TheSmallestMaskHoldsTheLastBlockBelowTheRba)
+{
+    Vnt v(Part(), {{"Bad Block Table Size", 8}, {"Bit Mask Table Size", 15}});
+    ASSERT_FALSE(v.h.PowerUp(*v.scheme, On(0x1, {117})));
+    Bytes mask(15, 0xFF);
+    mask[14] = 0xDF;
+    EXPECT_EQ(v.Page(127, 3, 0), v.Expected(127, 3, mask, 0));
 }
 
 TEST(MtkVnt, TheHostMaskLeavesTheReplacementBlocksAndTakesTheTables)

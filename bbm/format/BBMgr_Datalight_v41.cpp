@@ -49,7 +49,8 @@ void BBMgrDatalight_v41::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E&
     if (block < m_user_blocks || page != 0)
         return;
     for (uint32_t d = 0; d < 4; ++d)
-        AddCodes(data[d]);
+        if (data[d])
+            AddCodes(data[d]);
 }
 
 // The status byte goes in at its offset of the buffer as it stands, in bus

@@ -48,6 +48,8 @@ void BBMgrDatalight_v41_OMAP::PageDataGet(uint32_t block, uint32_t page, DATA_MO
         return;
     // Byte 3 of the spare area as the target reads it.
     for (uint32_t d = 0; d < 4; ++d) {
+        if (!data[d])
+            continue;
         BBMgr_SwapEndian(data[d], 0, nullptr, 0);
         data[d][m_mainarea_sz_bytes + kMarkAt] = 0x00;
         BBMgr_SwapEndian(data[d], 0, nullptr, 0);

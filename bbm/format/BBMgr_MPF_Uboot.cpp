@@ -17,10 +17,11 @@ constexpr uint32_t kSectorSpare = 16;
 constexpr uint32_t kFreeSpare = 7;
 constexpr uint32_t kTableBlocks = 2;
 constexpr uint32_t kTableAreaBlocks = 4;
-// The page bytes the scan compares with 0xFF, each the low byte of its bus
-// word: sector 0's spare bytes 0 and 5 and the part's own mark byte. Every
-// other word is left out of the compare.
-constexpr uint32_t kMarkWords[] = {512, 517, 2048};
+// The page byte the scan compares with 0xFF, the low byte of its bus word:
+// spare byte 0, where the part's maker marks a bad block. Bytes 512 and 517
+// hold data in the part's plain layout (and a signature byte in the table
+// pages), so they decide nothing; every other word is left out.
+constexpr uint32_t kMarkWord = 2048;
 constexpr uint16_t kComparedByte = 0xFF00;
 constexpr uint16_t kNotCompared = 0xFFFF;
 // The signature with version, fill and the text's terminating zero.
@@ -49,9 +50,8 @@ BBMgr_MPF_Uboot::BBMgr_MPF_Uboot(const BB_SCHEME_PARAMS& params, uint32_t bbmark
         std::fill_n(m_pbyBlankPage.get(), m_page_sz_bytes, 0xFF);
     std::fill_n(m_pusMarkData.get(), m_page_sz_bytes, 0x00FF);
     std::fill_n(m_pusMarkMask.get(), m_page_sz_bytes, kNotCompared);
-    for (uint32_t word : kMarkWords)
-        if (word < m_page_sz_bytes)
-            m_pusMarkMask[word] = kComparedByte;
+    if (kMarkWord < m_page_sz_bytes)
+        m_pusMarkMask[kMarkWord] = kComparedByte;
 }
 
 void BBMgr_MPF_Uboot::Initialize()
@@ -233,13 +233,10 @@ int BBMgr_MPF_Uboot::BB_MarkQueryPage(int index, int, int& page, uint16_t* data,
     return 1;
 }
 
-// A block is bad on a socket when any of its three mark bytes differs
-// from 0xFF there: a factory mark need not show at all of them.
+// A block is bad on a socket when its mark byte differs from 0xFF there.
 uint16_t BBMgr_MPF_Uboot::BB_MarkAnalyzePageResult(int, int block, uint16_t* results)
 {
-    uint16_t bad = 0;
-    for (uint32_t word : kMarkWords)
-        bad = static_cast<uint16_t>(bad | results[word]);
+    const uint16_t bad = results[kMarkWord];
     if (bad != 0)
         m_BadBlockInfo_p[block] = static_cast<uint8_t>(bad);
     return 0;

@@ -4,7 +4,7 @@
 // i.MX controller stores a 2048 + 64 byte page: four sectors of 512 main and
 // 16 spare bytes, each with the controller's Reed-Solomon parity. The other
 // pages of those blocks are erased ones. 8-bit parts of 2048 + 64 byte
-// pages only; the scan checks bytes 512, 517 and 2048 of page 0.
+// pages only; the scan checks page 0's spare byte 0 (byte 2048).
 #pragma once
 
 #include <memory>

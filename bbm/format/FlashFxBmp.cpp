@@ -161,9 +161,10 @@ void FlashFxBmp::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, u
         ReportError(32, "assert failed: bmp_copy<2 && bmp_copy>=0");
         return;
     }
+    // A socket failed at power-up has no map: it is served no page.
     mode = DATA_MODE_SET;
     for (uint32_t d = 0; d < 4; ++d)
-        data[d] = m_bmp_buf[d][copy].data();
+        data[d] = m_failed[d] ? nullptr : m_bmp_buf[d][copy].data();
 }
 
 bool FlashFxBmp::BadBlocksReadNotify()

@@ -82,7 +82,8 @@ void GmpfImxBbt::SelectBlocks()
 // 8-bit bus: spare byte 0 (the table pages need large pages), and with
 // "Special BB Mark Valid" the byte at "Bad Block Marker Offset". 16-bit
 // bus: word 0 and the Offset word, compared whole or in the byte that "Bad
-// Block Mark Masks" chooses.
+// Block Mark Masks" chooses. Without host memory for it the scan would fall
+// back on its own mark test: error 553, as for the other buffers.
 void GmpfImxBbt::BuildMarkProgram()
 {
     if (m_pusSpecialBBmark.Built())
@@ -105,6 +106,8 @@ void GmpfImxBbt::BuildMarkProgram()
     }
     codes.push_back({kMarkCodes - 1, SPMARK_END});
     m_pusSpecialBBmark.Build(kMarkCodes, codes);
+    if (!m_pusSpecialBBmark.Built())
+        ReportError(553, kNoMemory);
 }
 
 bool GmpfImxBbt::HasSpecialBBmark()

@@ -70,6 +70,13 @@ void BBMgr_MTK_VNT::Initialize()
     m_pPageBuf.Allocate("No Enough memory allocated\n");
 
     CheckReservedArea({m_dwUBAStart, m_dwRBAStart, m_dwRBASize, 0}, kAreaChecks | CHECK_RBA_AT_END);
+    // The mask has a bit for every block below the RBA, where bad blocks
+    // are replaced.
+    const uint32_t least_mask = (m_dwRBAStart + 7) / 8;
+    if (m_usBitMaskSize < least_mask)
+        ReportError(553, Text("Invalid setting for \"%s\": %u (at least %u)", kBitMaskSize,
+                              static_cast<unsigned>(m_usBitMaskSize), static_cast<unsigned>(least_mask))
+                             .c_str());
     // The table blocks take their pages from the image's last two blocks.
     if (m_image_blocks < m_dev_blocks)
         ReportError(553, Text("The image of %u blocks does not cover the device's %u blocks",
@@ -144,8 +151,7 @@ bool BBMgr_MTK_VNT::CalculateReplacementBlks()
         std::fill(m_pBBTable[dut].begin(), m_pBBTable[dut].end(), 0xFF);
         for (uint32_t k = 0; k < replaced; ++k) {
             const uint32_t block = list[k].block;
-            if (block / 8 < m_usBitMaskSize)
-                m_pBitMask[dut][block / 8] &= static_cast<uint8_t>(~(1u << (block % 8)));
+            m_pBitMask[dut][block / 8] &= static_cast<uint8_t>(~(1u << (block % 8)));
             ByteOrder::StoreLe16(&m_pBBTable[dut][2 * k], static_cast<uint16_t>(block));
         }
     }
