@@ -620,10 +620,10 @@ private:
         {
             if (device && part.BlockBlank(*device))
                 Add(Kind::Erased, block, *device, "");
+            else if (device && IsFactoryBad(part, *device))
+                Add(Kind::FactoryBad, block, *device, "");
             else if (place.match == BlockPlace::NotProgrammed && place.reason != kNotSelected)
                 Add(Kind::NotProgrammed, block, BlockPlace::kNone, place.reason);
-            if (device && IsFactoryBad(part, *device))
-                Add(Kind::FactoryBad, block, *device, "");
         }
 
         std::string Text() const
