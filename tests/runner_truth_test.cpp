@@ -67,6 +67,13 @@ const TruthCase kCases[] = {
        "0 not programmed (the scheme gave it no data: its device block is erased), 1-3 -> 1-3"},
       {2, "program: image block 0 holds data but device block 0 is erased: the scheme gave no data for it",
        "0 not programmed (the scheme gave it no data: its device block is erased), 1-3 -> 1-3"}}},
+    {"read-back scheme leaves out a block bad on another socket",
+     "sockets = [1, 2]\noperations = [\"erase\", \"program\"]\n[features]\n\"Bad block handling type\" = 140\n"
+     "[socket.2]\nbad_blocks = [2]\n",
+     {{1, "program: image block 2 holds data but device block 2 is erased: the scheme gave no data for it",
+       "0-1 -> 0-1, 2 not programmed (the scheme gave it no data: its device block is erased), 3 -> 3"},
+      {2, "program: image block 2 holds data but device block 2 is erased: the scheme gave no data for it",
+       "0-1 -> 0-1, 2 not programmed (the scheme gave it no data: its device block is erased), 3 -> 3"}}},
     {"a mark check that misses the part's mark",
      "sockets = [1, 2]\noperations = [\"erase\", \"program\"]\n[features]\n\"Bad block handling type\" = 146\n"
      "[socket.2]\nbad_blocks = [1]\n",
@@ -130,13 +137,16 @@ TEST_P(PassIsTrue, EachSocketIsJudgedByWhereItsPartHoldsTheImage)
         EXPECT_NE(run.text.find("image blocks -> device blocks: " + std::string(e.placement)), std::string::npos)
             << run.text;
     }
-    // The parts' bytes say the same: image block 0 never reached device
-    // block 0 under the read-back scheme; the factory-bad block 1 holds
-    // image block 1 under the scheme that missed its mark.
+    // The parts' bytes say the same: the read-back scheme left the image
+    // block's device block erased; the factory-bad block 1 holds image
+    // block 1 under the scheme that missed its mark.
     const std::string page0 = image.substr(0, kMainBytes);
     const std::string block1page1 = image.substr((kPages + 1) * kMainBytes, kMainBytes);
-    if (std::string(c.name).find("read-back") != std::string::npos)
+    const std::string name = c.name;
+    if (name.find("gives image block 0 no data") != std::string::npos)
         EXPECT_EQ(DumpMain(1, 0, 0), std::string(kMainBytes, '\xFF'));
+    else if (name.find("bad on another socket") != std::string::npos)
+        EXPECT_EQ(DumpMain(1, 2, 0), std::string(kMainBytes, '\xFF'));
     else
         EXPECT_EQ(DumpMain(2, 1, 1), block1page1);
 }
