@@ -463,6 +463,7 @@ TEST_F(Selection, NothingUsedLeavesTheSelectionAlone)
     EXPECT_EQ(h.host.BlockFlagBatches(), 16u);
 }
 
+// The generic scheme's rule: every block out, then its image blocks back in.
 TEST_F(Selection, KeepOnlyDataSelectsTheImageBlocksAndPutsThemBack)
 {
     for (uint32_t b : {3u, 40u, 41u})
@@ -473,6 +474,19 @@ TEST_F(Selection, KeepOnlyDataSelectsTheImageBlocksAndPutsThemBack)
     table.Add(60, 70, 0, 60);
     PartitionSelection::KeepOnlyData(h.host, 2048, table);
     EXPECT_EQ(Out(), Join({Range(4, 41), Range(92, 2047)}));
+    EXPECT_EQ(h.host.BlockFlagBatches(), 0u);
+}
+
+TEST_F(Selection, TakeOutAllButDataKeepsTheHostsFlagOfEveryImageBlock)
+{
+    for (uint32_t b : {3u, 40u, 50u})
+        h.host.BlockFlagSet(1, b, 0);
+    table.Add(0, 9, 4, 0);
+    table.Add(kU, 0, 30, kU);
+    table.Add(40, 99, 50, 42);
+    table.Add(60, 70, 0, 60);
+    PartitionSelection::TakeOutAllButData(h.host, 2048, table);
+    EXPECT_EQ(Out(), Join({Range(3, 41), {50}, Range(92, 2047)})) << "blocks 3 and 50 stay out";
     EXPECT_EQ(h.host.BlockFlagBatches(), 0u);
 }
 
