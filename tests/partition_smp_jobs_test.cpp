@@ -233,45 +233,48 @@ TEST(SmpNoOmapJob, PaddingThatWouldLeaveTheFirstPartitionIsProgrammedNowhere)
 
 // Blocks outside every partition stay selected by these schemes and have no
 // place; an image that holds no data there is programmed and verified on
-// every socket (image data there fails them, as the unit tests show).
+// every socket (image data there fails them, as the unit tests show), on
+// an 8-bit and a 16-bit part.
 TEST(SmpOutsideJob, ErasedBlocksOutsideThePartitionsFailNoSocket)
 {
     const std::vector<Part> parts = {{0, 3, 3}, {10, 15, 3}};
     const std::vector<std::set<uint32_t>> bad = {{}, {11}, {}, {13}};
     for (OpsPath path : {OpsPath::Registers, OpsPath::Sequencer})
-        for (uint32_t id : {120u, 149u}) {
-            SCOPED_TRACE(PathName(path) + " ID " + std::to_string(id));
-            NandRecords r = NandRecords::Sized(64, kPagesPerBlock);
-            r.params.BlkBadMax = 4;
-            PartitionJob job(path, r, bad);
-            const uint32_t blockBytes = kPagesPerBlock * job.PageBytes();
-            std::fill_n(job.image.begin() + 4 * blockBytes, 6 * blockBytes, 0xFF);
-            job.FileOfBlocks(13);
-            job.Start(id, Features(parts, false));
-            EXPECT_TRUE(job.FailedSockets().empty());
-            EXPECT_EQ(SocketLines(job), std::vector<std::string>{});
-            EXPECT_EQ(job.Program(0, 64).result, 0);
-            EXPECT_EQ(job.Verify(0, 64).result, 0);
-            EXPECT_EQ(job.Violations(), std::vector<std::string>{});
-            for (unsigned dut = 1; dut <= 4; ++dut) {
-                // Partition 2's three image blocks on its good blocks;
-                // partition 1 with the OMAP rule holds image block 0 in
-                // blocks 0 to 2, without it image blocks 0 to 3.
-                const std::vector<uint32_t> list(bad[dut - 1].begin(), bad[dut - 1].end());
-                Placement images;
-                for (uint32_t x = 0; x < 3; ++x)
-                    images[10 + x] = NthGoodBlock(list, 10 + x, 10);
-                Placement all = images;
-                for (uint32_t block = 0; block < (id == 120 ? 3u : 4u); ++block) {
-                    all[100 + block] = block;
-                    for (uint32_t page = 0; page < kPagesPerBlock; ++page)
-                        EXPECT_EQ(job.PartPage(dut, block, page), job.ImagePage(id == 120 ? 0 : block, page))
-                            << "DUT" << dut << " block " << block;
+        for (uint32_t id : {120u, 149u})
+            for (bool wide : {false, true}) {
+                SCOPED_TRACE(PathName(path) + " ID " + std::to_string(id) + (wide ? " 16-bit" : " 8-bit"));
+                NandRecords r = wide ? NandRecords::LargePage16(1024, 64, kPagesPerBlock)
+                                     : NandRecords::Sized(64, kPagesPerBlock);
+                r.params.BlkBadMax = 4;
+                PartitionJob job(path, r, bad);
+                const uint32_t blockBytes = kPagesPerBlock * job.PageBytes();
+                std::fill_n(job.image.begin() + 4 * blockBytes, 6 * blockBytes, 0xFF);
+                job.FileOfBlocks(13);
+                job.Start(id, Features(parts, false));
+                EXPECT_TRUE(job.FailedSockets().empty());
+                EXPECT_EQ(SocketLines(job), std::vector<std::string>{});
+                EXPECT_EQ(job.Program(0, 64).result, 0);
+                EXPECT_EQ(job.Verify(0, 64).result, 0);
+                EXPECT_EQ(job.Violations(), std::vector<std::string>{});
+                for (unsigned dut = 1; dut <= 4; ++dut) {
+                    // Partition 2's three image blocks on its good blocks;
+                    // partition 1 with the OMAP rule holds image block 0 in
+                    // blocks 0 to 2, without it image blocks 0 to 3.
+                    const std::vector<uint32_t> list(bad[dut - 1].begin(), bad[dut - 1].end());
+                    Placement images;
+                    for (uint32_t x = 0; x < 3; ++x)
+                        images[10 + x] = NthGoodBlock(list, 10 + x, 10);
+                    Placement all = images;
+                    for (uint32_t block = 0; block < (id == 120 ? 3u : 4u); ++block) {
+                        all[100 + block] = block;
+                        for (uint32_t page = 0; page < kPagesPerBlock; ++page)
+                            EXPECT_EQ(job.PartPage(dut, block, page), job.ImagePage(id == 120 ? 0 : block, page))
+                                << "DUT" << dut << " block " << block;
+                    }
+                    EXPECT_TRUE(job.Holds(dut, images));
+                    EXPECT_TRUE(job.OthersErased(dut, all));
                 }
-                EXPECT_TRUE(job.Holds(dut, images));
-                EXPECT_TRUE(job.OthersErased(dut, all));
             }
-        }
 }
 
 // A 16-bit part: the scan reads the mark program's whole words and the OMAP
