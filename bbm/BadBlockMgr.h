@@ -273,10 +273,12 @@ protected:
     uint32_t ReplacementOf(uint32_t dut, uint32_t block) const;
 
     // Fails, once each, the active sockets on which an image block that the
-    // host selected for programming has no device block (its translation is
-    // kNoBlock or past the device end), with the line that `describe` gives
-    // for that block and DUT; DUTs in `skip` (bit d for DUT d) are left
-    // alone. Answers true when the host said stop (bbm/UnplacedBlocks.cpp).
+    // host selected for programming and that holds image data (a byte other
+    // than 0xFF) has no device block (its translation is kNoBlock or past
+    // the device end), with the line that `describe` gives for that block
+    // and DUT; DUTs in `skip` (bit d for DUT d) are left alone. An erased
+    // image block without a place loses nothing. Answers true when the host
+    // said stop (bbm/UnplacedBlocks.cpp).
     bool FailUnplacedBlocks(const std::function<std::string(uint32_t logical, uint32_t dut)>& describe,
                             uint8_t skip = 0);
 
@@ -330,6 +332,8 @@ protected:
     // Image page `page` of block `block`, main and spare bytes, the same way.
     void ImagePageGet(uint32_t block, uint32_t page, unsigned char* buffer,
                       std::source_location where = std::source_location::current()) const;
+    // Every byte of image block `block` is 0xFF, read the same way.
+    bool ImageBlockErased(uint32_t block) const;
     // Puts `bytes` bytes of a page built in plain byte order into bus order:
     // on a 16-bit bus the two bytes of every 16-bit word are exchanged,
     // unless the host reports that the image data are already swapped.

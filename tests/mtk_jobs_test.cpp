@@ -5,6 +5,7 @@
 // block is touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <tuple>
@@ -209,6 +210,45 @@ TEST_P(MtkJobs, Fdm45PlacesByBudgetAndWritesVersion2Pages)
         e.pages[{68, 0}] =
             c.Patch(68, 0, [&](Bytes& p) { MtkReference::PatternFields(p, value); }, HeaderSpare(value, true, true));
         EXPECT_TRUE(c.Holds(dut, e));
+    }
+}
+
+// The budget layout places no block between one budgeted partition and the
+// next (logical 18 and 19 here), and those stay selected: image data there
+// fails every socket, which ends the power-up; an erased gap fails none.
+TEST_P(MtkJobs, Fdm45GapBetweenBudgetedPartitionsFailsTheSocketsOnlyWithData)
+{
+    const std::vector<MtkPart> parts = {{0, 4, 1, 0},      {4, 6, 1, 1}, {10, 8, 1, 1, 12},
+                                        {20, 5, 1, 1, 8}, {48, 256, 0, 0, 20}};
+    for (bool gapData : {true, false}) {
+        SCOPED_TRACE(gapData ? "data in the gap" : "an erased gap");
+        MtkJobCheck c(GetParam(), Sized(320, 4), {{2}, {}, {}, {}});
+        if (!gapData)
+            std::fill_n(c.job.image.begin() + static_cast<std::ptrdiff_t>(c.BlockOffset(18)),
+                        c.BlockOffset(2), 0xFF);
+        c.PutValues(c.BlockOffset(69), MtkReference::Iota(0, 20));
+        c.job.rig.host.FeatureSet("Bad block handling type", 157);
+        for (const auto& [name, value] : MtkFeatures(parts, true, 1, 0))
+            c.job.rig.host.FeatureSet(name, value);
+        c.job.rig.Create();
+        ASSERT_FALSE(c.job.rig.Initialize().error);
+        EXPECT_TRUE(c.job.rig.host.BlockSelectedGet(1, 18));
+        const sim::OperationOutcome up = c.job.rig.PowerUp();
+        if (!gapData) {
+            EXPECT_FALSE(up.error);
+            EXPECT_EQ(c.job.FailedSockets(), std::set<uint32_t>{});
+            EXPECT_EQ(c.job.Program(0, 320).result, 0);
+            EXPECT_EQ(c.job.Verify(0, 320).result, 0);
+            EXPECT_EQ(c.job.Violations(), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_TRUE(up.error);
+        EXPECT_EQ(up.error->code, 553u) << "the host said stop at the last socket";
+        EXPECT_EQ(c.job.FailedSockets(), (std::set<uint32_t>{1, 2, 3, 4}));
+        std::vector<std::string> lines;
+        for (int socket = 4; socket >= 1; --socket)
+            lines.push_back("No place for image block 18 on DUT" + std::to_string(socket) + " \n");
+        EXPECT_EQ(c.job.rig.EventLogWith("No place"), lines);
     }
 }
 

@@ -91,6 +91,33 @@ TEST_P(V21Job, PlacesThePartitionsBehindTheImageOffset)
     }
 }
 
+// Image blocks that the host left out of the job stay out: the selection
+// only loses the blocks without data, and nothing is programmed there.
+TEST_P(V21Job, KeepsOutTheDataBlocksTheHostLeftOut)
+{
+    const auto [path, id] = GetParam();
+    PartitionJob job(path, Part128(), kV21Bad);
+    const std::set<uint32_t> leftOut = {kV21[0].dataStart + 3, kV21[1].dataStart};
+    for (uint32_t block : leftOut)
+        job.rig.host.BlockFlagSet(1, block, 0);
+    std::map<std::string, uint32_t> features = PartitionFeatures("QMP Partition", 0, kV21, 3);
+    features["QMP Max Partitions"] = 3;
+    features["QMP Data Offset"] = kDob * job.PageBytes() * job.PagesPerBlock();
+    job.Start(id, features);
+    std::set<uint32_t> selected = LogicalBlocks(PartitionPlacement(kV21, {}));
+    for (uint32_t block : leftOut)
+        selected.erase(block);
+    EXPECT_TRUE(job.SelectionIs(selected));
+    ProgramAndVerify(job, 128);
+    for (unsigned dut : {1u, 2u}) {
+        Placement placement = id == 182 ? UmR210Placement(kV21Bad[dut - 1]) : PartitionPlacement(kV21, kV21Bad[dut - 1]);
+        for (uint32_t block : leftOut)
+            placement.erase(block);
+        EXPECT_TRUE(job.Holds(dut, placement));
+        EXPECT_TRUE(job.OthersErased(dut, placement));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, V21Job,
                          ::testing::Combine(::testing::Values(OpsPath::Registers, OpsPath::Sequencer),
                                             ::testing::Values(115u, 182u)),

@@ -4,6 +4,7 @@
 // Start, in gaps, one partition exactly full and one over-full.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <tuple>
@@ -70,6 +71,37 @@ TEST_P(ListJob, PlacesEachPartitionOnItsGoodBlocksAndFailsTheOverFullSocket)
         EXPECT_TRUE(job.OthersErased(dut, placement));
     }
     EXPECT_TRUE(job.ReadsBack(2, PartitionPlacement(kPartitions, kBad[1])));
+}
+
+// With no partition in use the gap selections keep every block, and none
+// has a place: the image's first block that holds data fails every socket,
+// which ends the power-up. The schemes that select only image blocks keep
+// none and fail nothing.
+TEST_P(ListJob, WithNoPartitionUsedImageDataFailsEverySocket)
+{
+    const uint32_t blockBytes = job.PagesPerBlock() * job.PageBytes();
+    std::fill_n(job.image.begin(), 3 * blockBytes, 0xFF);
+    job.FileOfBlocks(10);
+    job.rig.host.FeatureSet("Bad block handling type", Scheme().id);
+    for (const auto& [name, value] : PartitionFeatures(Scheme().names, 1, {}, 16))
+        job.rig.host.FeatureSet(name, value);
+    job.rig.Create();
+    ASSERT_FALSE(job.rig.Initialize().error);
+    const sim::OperationOutcome up = job.rig.PowerUp();
+    const bool gaps = Scheme().applies != 0 || Scheme().id == 105;
+    if (!gaps) {
+        EXPECT_FALSE(up.error);
+        EXPECT_TRUE(job.SelectionIs({}));
+        EXPECT_TRUE(job.FailedSockets().empty());
+        return;
+    }
+    ASSERT_TRUE(up.error);
+    EXPECT_EQ(up.error->code, 553u) << "the host said stop at the last socket";
+    EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{1, 2, 3, 4}));
+    std::vector<std::string> lines;
+    for (int socket = 4; socket >= 1; --socket)
+        lines.push_back("Image block 3 lies outside every partition on Skt" + std::to_string(socket) + "\n");
+    EXPECT_EQ(job.rig.EventLogWith("outside"), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ListJob,

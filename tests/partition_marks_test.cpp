@@ -38,6 +38,8 @@ public:
         : rig(std::move(records)), m_scheme(scheme)
     {
         RegisterBBSchemes();
+        // The host's image range, erased: no block of it needs a place.
+        rig.host.ImageSet({}, rig.records.sectors.back().Last() + 1);
         rig.host.FeatureSet("Bad block handling type", scheme);
         for (const auto& [name, value] : NoPartitions())
             rig.host.FeatureSet(name, value);

@@ -88,6 +88,7 @@ TEST_F(Packed, ASocketThatPushesAPartitionPastTheDeviceEndIsFailedAlone)
 {
     Partition(0, 1020 * 0x20000, 4 * 0x20000);
     h.host.FeatureSet("Partition 0 Data Size", 4 * 0x20000);
+    h.ImageRange({0, 1, 2, 3});
     SchemePtr scheme = Make();
     h.programmer.DutEnable(4, false);
     h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysGoOn);
@@ -169,6 +170,7 @@ protected:
         g.devBlocks = 1024;
         g.imageBlocks = 1024;
         g.maxBad = 20;
+        g.pagesPerBlock = 2; // an image up to the part's last blocks stays small
         return g;
     }
     void Set(const Reserves& r)
@@ -220,9 +222,11 @@ TEST_F(ThreePartitions, EachPartitionSkipsFromItsStartIntoItsReserve)
 TEST_F(ThreePartitions, APartitionWithMoreBadBlocksThanItsReserveFailsItsSocketOnce)
 {
     SchemePtr scheme = Make({2, 2, 50, 100});
+    h.ImageRange({1005});
     h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysGoOn);
     // DUT1: boot count 2 (passes); DUT2: boot 3 and tokens 3 (one message);
-    // DUT3: tokens 3; DUT4: OS image 19 > 16.
+    // DUT3: tokens 3; DUT4: OS image 19 > 16, its image block 1005 without
+    // a place.
     BadBlocks table{{1, 0x3}, {2, 0x3}, {3, 0x2}, {50, 0x6}, {60, 0x6}, {70, 0x6}};
     for (uint32_t b = 200; b < 219; ++b)
         table[b] = 0x8;
@@ -243,6 +247,7 @@ TEST_F(ThreePartitions, APartitionWithMoreBadBlocksThanItsReserveFailsItsSocketO
 TEST_F(ThreePartitions, ReservesThatUseTheWholeLimitLeaveReserveBlocksNowhere)
 {
     SchemePtr scheme = Make({10, 10, 100, 300});
+    h.ImageRange();
     EXPECT_EQ(scheme->NumBlocksProgGet(), 1024u);
     EXPECT_FALSE(h.PowerUp(*scheme, {{1023, 0x1}}));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 95), (Phys{kNone, kNone, kNone, kNone}))

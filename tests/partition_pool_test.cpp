@@ -37,6 +37,7 @@ TEST_P(ReusedPool, TakesItsHostBuffersAtInitializeAndGivesBackOnlyThose)
     g.devBlocks = 2048;
     g.imageBlocks = 2048;
     SchemeHarness h(g);
+    h.ImageRange();
     h.Features(PartitionFeatures("QMP Partition", 1, {}, 16));
     h.Features(PartitionFeatures("IMP Partition", 1, {}, 16));
     h.Features(PartitionFeatures("QMP Partition", 0, {}, 1));

@@ -178,14 +178,38 @@ TEST_P(ListSchemes, StopThePowerUpForAPartitionEndingAtTheDeviceEnd)
     EXPECT_EQ(e.text, "assert failed: endPart<m_dev_blocks");
 }
 
+// With no partition in use the gap selections keep every block and none has
+// a place: the first block of the image that holds data fails every
+// socket, an erased image none. The other selections keep no block.
 TEST_P(ListSchemes, WithNoPartitionUsedSelectAndMapNothing)
 {
-    SchemePtr scheme = Make({});
-    EXPECT_FALSE(h.PowerUp(*scheme, {{7, 0x3}}));
-    for (uint32_t logical : {0u, 1000u, 2047u})
-        EXPECT_EQ(SchemeHarness::Translate(*scheme, logical), (std::array<uint32_t, 4>{kNone, kNone, kNone, kNone}));
     const bool keepsOnlyData = GetParam().applies == 0 && GetParam().construct != &BBMgr_Marvell::Construct;
-    EXPECT_EQ(h.host.BlockSelectedGet(1, 1000), keepsOnlyData ? 0 : 1);
+    for (const std::vector<uint32_t>& data : {std::vector<uint32_t>{}, {5, 9}}) {
+        SchemeHarness local(Blocks(2048));
+        for (unsigned dut = 1; dut <= 4; ++dut)
+            local.programmer.DutEnable(dut, true);
+        local.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysGoOn);
+        local.ImageRange(data);
+        local.Features(PartitionFeatures(GetParam().names, 1, {}, 16));
+        SchemePtr scheme = local.Make(GetParam().construct);
+        EXPECT_FALSE(local.PowerUp(*scheme, {{7, 0x3}}));
+        for (uint32_t logical : {0u, 1000u, 2047u})
+            EXPECT_EQ(SchemeHarness::Translate(*scheme, logical), (std::array<uint32_t, 4>{kNone, kNone, kNone, kNone}));
+        EXPECT_EQ(local.host.BlockSelectedGet(1, 1000), keepsOnlyData ? 0 : 1);
+        std::vector<std::string> lines;
+        std::vector<MiscompareCall> failed;
+        if (!keepsOnlyData && !data.empty())
+            for (uint32_t dut = 0; dut < 4; ++dut) {
+                lines.push_back("Image block 5 lies outside every partition on Skt" + std::to_string(4 - dut) + "\n");
+                failed.push_back({AlgorithmTypes::READ, static_cast<uint8_t>(1u << dut), 0, 1});
+            }
+        std::vector<std::string> logged;
+        for (const std::string& line : local.host.EventLog())
+            if (line.find("partition") != std::string::npos)
+                logged.push_back(line);
+        EXPECT_EQ(logged, lines) << data.size();
+        EXPECT_EQ(local.Miscompares(), failed) << data.size();
+    }
 }
 
 TEST_P(ListSchemes, ReadTheFeaturesAgainAtASecondInitializeAndKeepTheirBuffers)

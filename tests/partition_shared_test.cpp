@@ -463,17 +463,27 @@ TEST_F(Selection, NothingUsedLeavesTheSelectionAlone)
     EXPECT_EQ(h.host.BlockFlagBatches(), 16u);
 }
 
-TEST_F(Selection, KeepOnlyDataSelectsTheImageBlocksAndPutsThemBack)
+// Both sweeps take out every block without image data; the host left data
+// blocks 3 and 50 out. KeepOnlyData (the generic scheme's rule) puts them
+// back, TakeOutAllButData keeps them out.
+TEST_F(Selection, TheDataSweepsTakeOutEveryBlockWithoutImageData)
 {
-    for (uint32_t b : {3u, 40u, 41u})
-        h.host.BlockFlagSet(1, b, 0);
+    using Sweep = void (*)(FlashProgAPI&, uint32_t, const PartitionTable&);
+    const std::pair<Sweep, std::vector<uint32_t>> cases[] = {
+        {&PartitionSelection::KeepOnlyData, Join({Range(4, 41), Range(92, 2047)})},
+        {&PartitionSelection::TakeOutAllButData, Join({Range(3, 41), {50}, Range(92, 2047)})},
+    };
     table.Add(0, 9, 4, 0);
     table.Add(kU, 0, 30, kU);
     table.Add(40, 99, 50, 42);
     table.Add(60, 70, 0, 60);
-    PartitionSelection::KeepOnlyData(h.host, 2048, table);
-    EXPECT_EQ(Out(), Join({Range(4, 41), Range(92, 2047)}));
-    EXPECT_EQ(h.host.BlockFlagBatches(), 0u);
+    for (const auto& [sweep, out] : cases) {
+        for (uint32_t b = 0; b < 2048; ++b)
+            h.host.BlockFlagSet(1, b, b == 3 || b == 40 || b == 50 ? 0 : 1);
+        sweep(h.host, 2048, table);
+        EXPECT_EQ(Out(), out);
+        EXPECT_EQ(h.host.BlockFlagBatches(), 0u);
+    }
 }
 
 // ---- Partitions in pages, the SMP selections, the pair rule

@@ -190,30 +190,91 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SmpJob,
                          });
 
 // Partition 1's padding without the OMAP rule: programmed once, on a socket
-// whose bad block pushes it out of the partition not at all (the socket fails).
-TEST(SmpNoOmapJob, PaddingThatWouldLeaveTheFirstPartitionFailsItsSocketAndIsProgrammedNowhere)
+// whose bad block pushes it out of the partition not at all. That socket
+// fails when the image holds data in the padding, and passes without it
+// when the padding is erased.
+TEST(SmpNoOmapJob, PaddingThatWouldLeaveTheFirstPartitionIsProgrammedNowhere)
 {
-    for (OpsPath path : {OpsPath::Registers, OpsPath::Sequencer}) {
-        NandRecords r = NandRecords::Sized(64, kPagesPerBlock);
-        r.params.BlkBadMax = 4;
-        const std::vector<std::set<uint32_t>> bad = {{}, {5}, {}, {}};
-        PartitionJob job(path, r, bad);
-        for (uint32_t b = 16; b < 64; ++b)
-            job.rig.host.BlockFlagSet(1, b, 0);
-        job.Start(149, Features({{0, 9, 6}, {10, 15, 2}}, false));
-        EXPECT_EQ(job.FailedSockets(), (std::set<uint32_t>{3}));
-        EXPECT_EQ(SocketLines(job),
-                  std::vector<std::string>{"Partition 0 has no place for image block 9 on Skt3\n"});
-        EXPECT_EQ(job.Program(0, 64).result, 0);
-        EXPECT_EQ(job.Violations(), std::vector<std::string>{}) << "block 10 is programmed once";
-        Placement p;
-        for (uint32_t b = 0; b < 10; ++b)
-            p[b] = b;
-        p[10] = 10;
-        p[11] = 11;
-        EXPECT_TRUE(job.Holds(1, p));
-        EXPECT_TRUE(job.OthersErased(1, p));
-    }
+    for (OpsPath path : {OpsPath::Registers, OpsPath::Sequencer})
+        for (bool paddingData : {true, false}) {
+            SCOPED_TRACE(PathName(path) + (paddingData ? " padding with data" : " erased padding"));
+            NandRecords r = NandRecords::Sized(64, kPagesPerBlock);
+            r.params.BlkBadMax = 4;
+            const std::vector<std::set<uint32_t>> bad = {{}, {5}, {}, {}};
+            PartitionJob job(path, r, bad);
+            if (!paddingData)
+                std::fill_n(job.image.begin() + 9 * kPagesPerBlock * job.PageBytes(), kPagesPerBlock * job.PageBytes(),
+                            0xFF);
+            job.FileOfBlocks(12);
+            for (uint32_t b = 16; b < 64; ++b)
+                job.rig.host.BlockFlagSet(1, b, 0);
+            job.Start(149, Features({{0, 9, 6}, {10, 15, 2}}, false));
+            const std::set<uint32_t> failed = paddingData ? std::set<uint32_t>{3} : std::set<uint32_t>{};
+            const std::vector<std::string> lines =
+                paddingData ? std::vector<std::string>{"Partition 0 has no place for image block 9 on Skt3\n"}
+                            : std::vector<std::string>{};
+            EXPECT_EQ(job.FailedSockets(), failed);
+            EXPECT_EQ(SocketLines(job), lines);
+            EXPECT_EQ(job.Program(0, 64).result, 0);
+            EXPECT_EQ(job.Verify(0, 64).result, 0);
+            EXPECT_EQ(job.Violations(), std::vector<std::string>{}) << "block 10 is programmed once";
+            Placement p;
+            for (uint32_t b = 0; b < 12; ++b)
+                p[b] = b;
+            EXPECT_TRUE(job.Holds(1, p));
+            EXPECT_TRUE(job.OthersErased(1, p));
+            if (paddingData)
+                continue;
+            Placement pushed = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {10, 10}, {11, 11}};
+            EXPECT_TRUE(job.Holds(2, pushed));
+            EXPECT_TRUE(job.OthersErased(2, pushed));
+        }
+}
+
+// Blocks outside every partition stay selected by these schemes and have no
+// place; an image that holds no data there is programmed and verified on
+// every socket (image data there fails them, as the unit tests show), on
+// an 8-bit and a 16-bit part.
+TEST(SmpOutsideJob, ErasedBlocksOutsideThePartitionsFailNoSocket)
+{
+    const std::vector<Part> parts = {{0, 3, 3}, {10, 15, 3}};
+    const std::vector<std::set<uint32_t>> bad = {{}, {11}, {}, {13}};
+    for (OpsPath path : {OpsPath::Registers, OpsPath::Sequencer})
+        for (uint32_t id : {120u, 149u})
+            for (bool wide : {false, true}) {
+                SCOPED_TRACE(PathName(path) + " ID " + std::to_string(id) + (wide ? " 16-bit" : " 8-bit"));
+                NandRecords r = wide ? NandRecords::LargePage16(1024, 64, kPagesPerBlock)
+                                     : NandRecords::Sized(64, kPagesPerBlock);
+                r.params.BlkBadMax = 4;
+                PartitionJob job(path, r, bad);
+                const uint32_t blockBytes = kPagesPerBlock * job.PageBytes();
+                std::fill_n(job.image.begin() + 4 * blockBytes, 6 * blockBytes, 0xFF);
+                job.FileOfBlocks(13);
+                job.Start(id, Features(parts, false));
+                EXPECT_TRUE(job.FailedSockets().empty());
+                EXPECT_EQ(SocketLines(job), std::vector<std::string>{});
+                EXPECT_EQ(job.Program(0, 64).result, 0);
+                EXPECT_EQ(job.Verify(0, 64).result, 0);
+                EXPECT_EQ(job.Violations(), std::vector<std::string>{});
+                for (unsigned dut = 1; dut <= 4; ++dut) {
+                    // Partition 2's three image blocks on its good blocks;
+                    // partition 1 with the OMAP rule holds image block 0 in
+                    // blocks 0 to 2, without it image blocks 0 to 3.
+                    const std::vector<uint32_t> list(bad[dut - 1].begin(), bad[dut - 1].end());
+                    Placement images;
+                    for (uint32_t x = 0; x < 3; ++x)
+                        images[10 + x] = NthGoodBlock(list, 10 + x, 10);
+                    Placement all = images;
+                    for (uint32_t block = 0; block < (id == 120 ? 3u : 4u); ++block) {
+                        all[100 + block] = block;
+                        for (uint32_t page = 0; page < kPagesPerBlock; ++page)
+                            EXPECT_EQ(job.PartPage(dut, block, page), job.ImagePage(id == 120 ? 0 : block, page))
+                                << "DUT" << dut << " block " << block;
+                    }
+                    EXPECT_TRUE(job.Holds(dut, images));
+                    EXPECT_TRUE(job.OthersErased(dut, all));
+                }
+            }
 }
 
 // A 16-bit part: the scan reads the mark program's whole words and the OMAP

@@ -424,24 +424,40 @@ TEST(OmapBootSettings, NeedsAPartitionForTheCopies)
 
 // ---- Partition 1's padding without the OMAP rule stays selected
 
+// Padding that a bad block pushes past the partition's End has no place:
+// the socket fails when the image holds data there, and loses nothing
+// when the padding is erased.
 TEST(NoOmapPadding, IsPlacedInsidePartitionOneOrFailsTheSocket)
 {
-    SchemeHarness h(Small());
-    for (unsigned dut = 1; dut <= 4; ++dut)
-        h.programmer.DutEnable(dut, true);
-    h.Features(SmpFeatures({{0, 9, 4}, {10, 19, 5}}));
-    for (uint32_t b = 20; b < 256; ++b)
-        h.host.BlockFlagSet(1, b, 0);
-    SchemePtr scheme = h.Make(&BBMgr_SkipMPF_No_OMAP::Construct);
-    EXPECT_TRUE(h.host.BlockSelectedGet(1, 9)) << "partition 1's padding";
-    EXPECT_FALSE(h.host.BlockSelectedGet(1, 15));
-    h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysGoOn);
-    EXPECT_FALSE(h.PowerUp(*scheme, {{3, 0x2}, {12, 0x4}}));
-    EXPECT_EQ(SchemeHarness::Translate(*scheme, 8), (std::array<uint32_t, 4>{8, 9, 8, 8}));
-    EXPECT_EQ(SchemeHarness::Translate(*scheme, 9), (std::array<uint32_t, 4>{9, kNone, 9, 9}))
-        << "no second program of block 10, partition 2's";
-    EXPECT_EQ(h.host.EventLog(), std::vector<std::string>{"Partition 0 has no place for image block 9 on Skt3\n"});
-    EXPECT_EQ(SchemeHarness::Translate(*scheme, 19)[2], kNone) << "partition 2's padding, deselected";
+    struct Case {
+        std::vector<uint32_t> data;
+        std::vector<std::string> lines;
+        std::vector<MiscompareCall> failed;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3}, {}, {}},
+        {{0, 1, 2, 3, 9}, {"Partition 0 has no place for image block 9 on Skt3\n"}, {{AlgorithmTypes::READ, 0x2, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SchemeHarness h(Small());
+        for (unsigned dut = 1; dut <= 4; ++dut)
+            h.programmer.DutEnable(dut, true);
+        h.ImageRange(c.data);
+        h.Features(SmpFeatures({{0, 9, 4}, {10, 19, 5}}));
+        for (uint32_t b = 20; b < 256; ++b)
+            h.host.BlockFlagSet(1, b, 0);
+        SchemePtr scheme = h.Make(&BBMgr_SkipMPF_No_OMAP::Construct);
+        EXPECT_TRUE(h.host.BlockSelectedGet(1, 9)) << "partition 1's padding";
+        EXPECT_FALSE(h.host.BlockSelectedGet(1, 15));
+        h.host.MiscomparePolicySet(sim::Host::MiscomparePolicy::AlwaysGoOn);
+        EXPECT_FALSE(h.PowerUp(*scheme, {{3, 0x2}, {12, 0x4}}));
+        EXPECT_EQ(SchemeHarness::Translate(*scheme, 8), (std::array<uint32_t, 4>{8, 9, 8, 8}));
+        EXPECT_EQ(SchemeHarness::Translate(*scheme, 9), (std::array<uint32_t, 4>{9, kNone, 9, 9}))
+            << "no second program of block 10, partition 2's";
+        EXPECT_EQ(h.host.EventLog(), c.lines) << c.data.size();
+        EXPECT_EQ(h.Miscompares(), c.failed) << c.data.size();
+        EXPECT_EQ(SchemeHarness::Translate(*scheme, 19)[2], kNone) << "partition 2's padding, deselected";
+    }
 }
 
 // ---- V21 pairs

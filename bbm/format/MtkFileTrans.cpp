@@ -67,6 +67,8 @@ void MtkFileTrans::SelectBlocks()
     host.BlockFlagsApply();
 }
 
+// The budget layout places no block between one budgeted partition and the
+// next, and those blocks stay selected: image data there fails the socket.
 bool MtkFileTrans::BadBlocksReadNotify()
 {
     if (BadBlockMgr::BadBlocksReadNotify())
@@ -80,10 +82,20 @@ bool MtkFileTrans::BadBlocksReadNotify()
     if (m_fsArea)
         values = ImageValues(uint64_t{PatternStart() + m_regions.count} * m_pages_per_block * m_page_sz_bytes,
                              m_regions.logicalBlocks);
-    for (uint32_t dut = 0; dut < 4; ++dut)
+    uint8_t failed = 0;
+    for (uint32_t dut = 0; dut < 4; ++dut) {
         if (MapBlocks(dut, values))
             return true;
-    return false;
+        if (Failed(dut))
+            failed |= static_cast<uint8_t>(1u << dut);
+    }
+    return FailUnplacedBlocks(
+        [this](uint32_t logical, uint32_t dut) {
+            return std::string(Text("No place for image block %u on DUT%d \n", static_cast<unsigned>(logical),
+                                    static_cast<int>(SocketNumChange(dut + 1)))
+                                   .c_str());
+        },
+        failed);
 }
 
 // Without budgets the code area is the plain skip of every block below F.

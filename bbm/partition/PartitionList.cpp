@@ -46,9 +46,17 @@ bool PartitionList::MapBlocks()
     return MapBlocks(Services(), rules);
 }
 
+// With no partition in use the selection keeps every block, and none has
+// a place: a socket is failed for image data there as for data that a
+// partition cannot hold.
 bool PartitionList::MapBlocks(SchemeServices services, const PartitionWalk::Rules& rules)
 {
-    return PartitionWalk(services, m_table, m_dwBlockMap, rules).MapAll();
+    PartitionWalk walk(services, m_table, m_dwBlockMap, rules);
+    const bool stop = walk.MapAll();
+    const auto unplaced = [this](uint32_t logical, uint32_t dut) {
+        return m_table.UnplacedLine(logical, SocketNumChange(dut + 1));
+    };
+    return FailUnplacedBlocks(unplaced, walk.FailedMask()) || stop;
 }
 
 const char* PartitionList::NotEnoughMessage() const

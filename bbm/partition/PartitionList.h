@@ -47,7 +47,8 @@ protected:
     // selection (PartitionSelection::TakeOutGaps) and the maps.
     void InitializeWithGaps(const PartitionTable::Naming& naming, bool applyEach);
     // Builds every DUT's map and fails the sockets that a partition does
-    // not fit; answers true when the host said stop.
+    // not fit, and those on which a selected block that holds image data
+    // has no place; answers true when the host said stop.
     bool MapBlocks();
     bool MapBlocks(SchemeServices services, const PartitionWalk::Rules& rules);
     // The socket message for a partition without room.

@@ -11,6 +11,15 @@ void TakeOutBelow(FlashProgAPI& host, uint32_t above, uint32_t count)
         host.BlockFlagSet(1, above - k, 0);
 }
 
+// An image block of a used partition.
+bool IsData(const PartitionTable& table, uint32_t block)
+{
+    for (uint32_t i = 0; i < table.Count(); ++i)
+        if (table[i].Used() && table[i].dataStart <= block && block < table[i].DataEnd())
+            return true;
+    return false;
+}
+
 } // namespace
 
 void PartitionSelection::TakeOutGaps(FlashProgAPI& host, uint32_t devBlocks, PartitionTable& table, bool applyEach)
@@ -39,12 +48,15 @@ void PartitionSelection::TakeOutGaps(FlashProgAPI& host, uint32_t devBlocks, Par
 
 void PartitionSelection::KeepOnlyData(FlashProgAPI& host, uint32_t devBlocks, const PartitionTable& table)
 {
-    for (uint32_t block = 0; block < devBlocks; ++block) {
-        bool data = false;
-        for (uint32_t i = 0; i < table.Count() && !data; ++i)
-            data = table[i].Used() && table[i].dataStart <= block && block < table[i].DataEnd();
-        host.BlockFlagSet(1, block, data ? 1 : 0);
-    }
+    for (uint32_t block = 0; block < devBlocks; ++block)
+        host.BlockFlagSet(1, block, IsData(table, block) ? 1 : 0);
+}
+
+void PartitionSelection::TakeOutAllButData(FlashProgAPI& host, uint32_t devBlocks, const PartitionTable& table)
+{
+    for (uint32_t block = 0; block < devBlocks; ++block)
+        if (!IsData(table, block))
+            host.BlockFlagSet(1, block, 0);
 }
 
 void PartitionSelection::TakeOutPadding(FlashProgAPI& host, const PartitionTable& table, uint32_t first)

@@ -23,6 +23,10 @@ void TakeOutGaps(FlashProgAPI& host, uint32_t devBlocks, PartitionTable& table, 
 // dataStart + Length - 1) and takes every other block out, in one sweep.
 void KeepOnlyData(FlashProgAPI& host, uint32_t devBlocks, const PartitionTable& table);
 
+// Takes every block that is no image block of a used partition out, in one
+// sweep; an image block keeps the host's flag. Nothing is put back.
+void TakeOutAllButData(FlashProgAPI& host, uint32_t devBlocks, const PartitionTable& table);
+
 // Takes the padding of the partitions from the last index down to `first`
 // out, highest block first: the blocks after each one's image blocks up to
 // its End. The table must hold no Length above its partition's size.

@@ -128,3 +128,18 @@ void PartitionTable::CheckStartAndLength(SchemeServices& s, uint32_t i) const
     if (uint64_t{p.start} + p.length > s.devBlocks)
         s.reportError(553, "Partition Length is invalid value.", std::source_location::current());
 }
+
+std::string PartitionTable::UnplacedLine(uint32_t logical, uint32_t socket) const
+{
+    char line[96];
+    const auto block = static_cast<unsigned>(logical);
+    const auto skt = static_cast<int>(socket);
+    for (uint32_t i = Count(); i-- > 0;)
+        if (m_partitions[i].start <= logical && logical <= m_partitions[i].end) {
+            std::snprintf(line, sizeof line, "Partition %d has no place for image block %u on Skt%d\n",
+                          static_cast<int>(i), block, skt);
+            return line;
+        }
+    std::snprintf(line, sizeof line, "Image block %u lies outside every partition on Skt%d\n", block, skt);
+    return line;
+}

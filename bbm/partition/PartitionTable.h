@@ -85,6 +85,12 @@ public:
     // it, of used partition i.
     void CheckStartAndLength(SchemeServices& s, uint32_t i) const;
 
+    // The socket line for image block `logical` without a place on socket
+    // `socket`: it names the partition whose Start to End holds the block
+    // (the last in index order, whose entries a walk writes last), or says
+    // that the block lies outside every partition.
+    std::string UnplacedLine(uint32_t logical, uint32_t socket) const;
+
     // Error 553 "Invalid setting for "<name>": <value> (<why>)".
     static void Refuse(SchemeServices& s, const std::string& name, uint32_t value, const char* why,
                        std::source_location where = std::source_location::current());

@@ -9,7 +9,8 @@ constexpr const char* kMarkPositionFeature = "BB Mark position";
 constexpr uint32_t kMarkCodes = 64;
 } // namespace
 
-// Unused partitions hold no image blocks and leave nothing selected.
+// Unused partitions hold no image blocks and leave nothing selected; a
+// block that the host left out of the job stays out.
 void QmpV21Partitions::Initialize()
 {
     BadBlockMgr::Initialize();
@@ -29,7 +30,7 @@ void QmpV21Partitions::Initialize()
     m_table.Read(services, {"QMP Partition", 0}, m_dwMaxPartitions);
     m_table.OffsetData(m_dwDataOffsetBlocks);
     m_table.RequireDataInDevice(services);
-    PartitionSelection::KeepOnlyData(*m_prog_api_p, m_dev_blocks, m_table);
+    PartitionSelection::TakeOutAllButData(*m_prog_api_p, m_dev_blocks, m_table);
     m_prog_api_p->BlockFlagsApply();
     m_dwBlockMap.Allocate(services);
     BuildMarkProgram();

@@ -98,20 +98,8 @@ bool SmpPartitions::MapBlocks()
     SchemeServices s = Services();
     PartitionWalk walk(s, m_table, m_dwBlockMap, WalkRules());
     const bool stop = walk.MapAll();
-    const auto unplaced = [this](uint32_t logical, uint32_t dut) { return Unplaced(logical, dut); };
+    const auto unplaced = [this](uint32_t logical, uint32_t dut) {
+        return m_table.UnplacedLine(logical, SocketNumChange(dut + 1));
+    };
     return FailUnplacedBlocks(unplaced, walk.FailedMask()) || stop;
-}
-
-// Names the partition whose Start to End holds the block (the last in index
-// order, whose entries the walk wrote last).
-std::string SmpPartitions::Unplaced(uint32_t logical, uint32_t dut) const
-{
-    const int socket = static_cast<int>(SocketNumChange(dut + 1));
-    for (uint32_t i = m_table.Count(); i-- > 0;)
-        if (m_table[i].start <= logical && logical <= m_table[i].end)
-            return Text("Partition %d has no place for image block %u on Skt%d\n", static_cast<int>(i),
-                        static_cast<unsigned>(logical), socket)
-                .c_str();
-    return Text("Image block %u lies outside every partition on Skt%d\n", static_cast<unsigned>(logical), socket)
-        .c_str();
 }

@@ -5,8 +5,9 @@
 // good blocks from its Start on; a place past the partition's End is no
 // place. The host selection, set once at initialisation, decides what is
 // programmed. A socket is failed when a partition has more bad blocks than
-// spare blocks, or when a block the host selected has no place on it (a
-// block outside every partition, one that its partition cannot hold).
+// spare blocks, or when a block the host selected that holds image data
+// has no place on it (a block outside every partition, one that its
+// partition cannot hold).
 //
 // For the schemes built on it: m_table holds the partitions in blocks,
 // m_dwBlockMap[d][L] is the device block of logical block L on DUT d
@@ -61,5 +62,4 @@ protected:
 private:
     void RequireSeparatePartitions(SchemeServices& s) const;
     bool MapBlocks();
-    std::string Unplaced(uint32_t logical, uint32_t dut) const;
 };

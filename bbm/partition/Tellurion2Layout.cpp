@@ -153,7 +153,7 @@ uint32_t Tellurion2Layout::Place(uint32_t dut, uint32_t logical) const
     case Rule::Runs:
         return RunPlace(dut, row, logical);
     case Rule::OneBlock:
-        return row.limit;
+        return CountListed(dut, row.limit, row.limit) == 0 ? row.limit : kNoPlace;
     case Rule::Groups:
         return GroupPlace(dut, row, logical);
     }

@@ -16,8 +16,9 @@
 // to where that socket holds the addressed block (or to a block that the
 // table names), and the ECC words of the moved ones.
 //
-// A place past its region's limit is no place: the socket sits the block
-// out, and a socket on which a selected image block has no place fails.
+// A place past its region's limit, or a range's one block when the socket
+// lists it bad, is no place: the socket sits the block out, and a socket on
+// which a selected image block that holds image data has no place fails.
 // The two schemes differ only in their row, run, slot and table lists.
 #pragma once
 
@@ -45,7 +46,8 @@ public:
     void NewDevicesNotify() override;
     // The base's checks; then per socket the runs, the groups, the slots,
     // the ECCs and the bad blocks, the copies' addresses moved, and the
-    // sockets failed that a selected image block has no place on.
+    // sockets failed that a selected image block holding image data has no
+    // place on.
     bool BadBlocksReadNotify() override;
 
     // The Hamming code of n bytes (n = 128 for the management page, 4 for an
@@ -63,7 +65,7 @@ protected:
     enum class Rule {
         Skip,     // skipped from `from`, a place past `limit` none
         Runs,     // the chain of runs from `from`, none past `limit`
-        OneBlock, // all on block `limit`
+        OneBlock, // all on block `limit`, none when it is listed bad
         Groups,   // groups of kGroupBlocks from `first`
     };
     struct Row {

@@ -1,5 +1,7 @@
 #include "tests/support/OpsJob.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "bbm/SchemeList.h"
@@ -50,6 +52,13 @@ void OpsJob::Start(uint32_t scheme, const std::map<std::string, uint32_t>& featu
     ASSERT_FALSE(init.error) << init.error->code << " " << init.error->text;
     const sim::OperationOutcome up = rig.PowerUp();
     ASSERT_FALSE(up.error) << up.error->code << " " << up.error->text;
+}
+
+void OpsJob::FileOfBlocks(uint32_t blocks)
+{
+    const auto end = image.begin() + static_cast<std::ptrdiff_t>(SectorStart(blocks));
+    std::fill(end, image.end(), 0xFF);
+    rig.host.ImageSet(std::vector<uint8_t>(image.begin(), end), image.size());
 }
 
 uint64_t OpsJob::SectorStart(uint32_t sector) const

@@ -27,6 +27,11 @@ public:
     // an error.
     void Start(uint32_t scheme, const std::map<std::string, uint32_t>& features = {});
 
+    // The user's file holds image blocks [0, blocks) of `image` as it
+    // stands: the host gets that file with the records' whole image range,
+    // and `image` is erased past the file as the host's range is.
+    void FileOfBlocks(uint32_t blocks);
+
     // A window over image blocks [first, first + count) (sectors of the
     // records' table).
     ImagePageInfo Window(uint32_t first, uint32_t count);

@@ -103,6 +103,17 @@ ImagePageInfo SchemeHarness::Window()
     return info;
 }
 
+void SchemeHarness::ImageRange(const std::vector<uint32_t>& dataBlocks)
+{
+    const size_t blockBytes = size_t{geometry.pagesPerBlock} * PageBytes();
+    std::vector<uint8_t> file;
+    for (uint32_t block : dataBlocks) {
+        file.resize(std::max(file.size(), (block + 1) * blockBytes), 0xFF);
+        std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(block * blockBytes), blockBytes, 0x5A);
+    }
+    host.ImageSet(std::move(file), uint64_t{geometry.imageBlocks} * blockBytes);
+}
+
 const uint8_t* SchemeHarness::ImagePage(uint32_t block, uint32_t page) const
 {
     return image.data() + (size_t{block} * geometry.pagesPerBlock + page) * PageBytes();

@@ -79,6 +79,11 @@ public:
     ImagePageInfo Window();
     std::vector<uint8_t> image;
     const uint8_t* ImagePage(uint32_t block, uint32_t page) const;
+
+    // Gives the host an image range over the geometry's image blocks in
+    // which the blocks `dataBlocks` hold data (no byte 0xFF) and every
+    // other block is erased.
+    void ImageRange(const std::vector<uint32_t>& dataBlocks = {});
 };
 
 // The error report that `action` ends with; a test failure when it ends

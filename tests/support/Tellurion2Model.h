@@ -1,7 +1,8 @@
 // The Tellurion2 layouts worked out from their description, one socket at a
 // time, for the tests that check what the schemes place, serve and leave
 // on the parts: the region tables of both layouts (group offsets 4 to 67
-// counted from B + 2, a place past its region's last block none), the
+// counted from B + 2, a place past its region's last block none, a range
+// kept on one block none where that block is bad), the
 // management page with its slots and ECCs, the address fix-up of a table
 // block, and the management ECC bit by bit.
 #pragma once
@@ -238,7 +239,7 @@ private:
         if (L <= 81)
             return InRuns(T, 3, L - 79, 191);
         if (L <= 192)
-            return 192;
+            return Bad(192) ? kNone : 192;
         if (L <= 448)
             return Skip(L, 193, 448);
         if (L <= 512)
@@ -265,7 +266,7 @@ private:
         if (L <= 87)
             return InRuns(Q2, 4, L - 84, 127);
         if (L <= 128)
-            return 128;
+            return Bad(128) ? kNone : 128;
         if (L <= 384)
             return Skip(L, 129, 384);
         if (L <= 448)
