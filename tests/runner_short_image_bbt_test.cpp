@@ -109,8 +109,7 @@ TEST_P(ShortImageBbt, EverySocketsTablesInTheTopBlocks)
     const std::string image = shortimage::MainImage(kFileBlocks);
     testsupport::TempFolder folder;
     const shortimage::JobRun run =
-        shortimage::RunJob(folder, image, c.fpga, Feature("Bad block handling type", c.id) + c.features,
-                           {{c.sockets[0].bad, ""}, {c.sockets[1].bad, ""}});
+        shortimage::RunJob(folder, image, c.fpga, c.id, c.features, {c.sockets[0].bad, c.sockets[1].bad});
     ASSERT_EQ(run.status, 0) << run.err << run.report;
     for (unsigned socket = 1; socket <= 2; ++socket) {
         SCOPED_TRACE("socket " + std::to_string(socket));

@@ -67,7 +67,7 @@ Config LayoutOf(uint32_t scheme)
 
 std::string Features(const Config& c)
 {
-    std::string lines = shortimage::Feature("Bad block handling type", c.scheme);
+    std::string lines;
     for (const auto& [name, value] : c.Features())
         lines += shortimage::Feature(name, value);
     if (!c.epia1.empty())
@@ -83,7 +83,7 @@ TEST_P(ShortImageSamsung, EverySocketHoldsItsControlBlocksAboveTheImage)
     const std::string image = shortimage::MainImage(kFileBlocks);
     testsupport::TempFolder folder;
     const shortimage::JobRun run =
-        shortimage::RunJob(folder, image, GetParam().fpga, Features(config), {{kBad[0], ""}, {kBad[1], ""}});
+        shortimage::RunJob(folder, image, GetParam().fpga, config.scheme, Features(config), {kBad[0], kBad[1]});
     ASSERT_EQ(run.status, 0) << run.err << run.report;
     const ImagePages imagePages = [&](uint32_t block, uint32_t page) {
         return shortimage::ImagePage(image, block, page);

@@ -7,12 +7,12 @@
 // them.
 #include <gtest/gtest.h>
 
+#include "tests/support/ReserveTables.h"
 #include "tests/support/ShortImageJob.h"
 
 namespace {
 
 using shortimage::kPages;
-using shortimage::PageBytes;
 
 constexpr uint32_t kFileBlocks = 4;
 constexpr uint32_t kMaxBad = 20;
@@ -22,56 +22,24 @@ const char* Fpga(bool accelerated)
     return accelerated ? "accelerated" : "standard";
 }
 
-std::string Features(uint32_t id)
+std::string MaxBad()
 {
-    return shortimage::Feature("Bad block handling type", id) + shortimage::Feature("BB: max allowed", kMaxBad);
+    return shortimage::Feature("BB: max allowed", kMaxBad);
 }
 
 // ---- MTK_MTD_MP ------------------------------------------------------------
 
 // The pool is blocks 2048 - (20 + 2) = 2026 to 2047: map block 2 on its
 // first good block, map block 1 on the next, replacements from the top.
-constexpr uint32_t kPoolStart = 2026;
-
 struct PoolSocket {
     std::vector<uint32_t> bad;
     std::vector<uint32_t> imageBlocks;
     uint32_t map2, map1;
-    std::vector<std::pair<uint32_t, uint32_t>> replacements;  // {bad block, pool block}
 };
 
 // Socket 2: image block 1 bad, replaced by the pool's top block; the pool's
 // first block bad, so that the map blocks move up by one.
-const PoolSocket kPoolSockets[2] = {{{}, {0, 1, 2, 3}, 2026, 2027, {}},
-                                    {{1, 2026}, {0, 2047, 2, 3}, 2027, 2028, {{1, 2047}}}};
-
-// Page 0 of a map block: signature, the map-block flag, the entries of the
-// 22 pool blocks, zeros, the sum of the 127 words before it; 0xFF beyond.
-PageBytes MapSectorPage(const PoolSocket& s, bool mapBlock2)
-{
-    PageBytes page(shortimage::kPageBytes, 0xFF);
-    const uint8_t head[12] = {0x0E, 0xC7, 0xB3, 0x5D, static_cast<uint8_t>(mapBlock2 ? 1 : 0)};
-    std::copy(std::begin(head), std::end(head), page.begin());
-    auto entry = [&](uint32_t block) { return page.begin() + 12 + 4 * (block - kPoolStart); };
-    for (uint32_t block = kPoolStart; block < shortimage::kDeviceBlocks; ++block)
-        entry(block)[3] = 0x00;
-    entry(s.map1)[0] = entry(s.map2)[0] = 0xFC;
-    for (uint32_t b : s.bad)
-        if (b >= kPoolStart)
-            entry(b)[0] = 0xF9;
-    for (const auto& [bad, pool] : s.replacements) {
-        entry(pool)[0] = static_cast<uint8_t>(bad);
-        entry(pool)[1] = static_cast<uint8_t>(bad >> 8);
-        entry(pool)[2] = static_cast<uint8_t>(bad >> 16);
-    }
-    std::fill(page.begin() + 492, page.begin() + 508, 0x00);
-    uint32_t sum = 0;
-    for (uint32_t at = 0; at < 508; at += 4)
-        sum += page[at] | page[at + 1] << 8 | page[at + 2] << 16 | uint32_t{page[at + 3]} << 24;
-    for (unsigned i = 0; i < 4; ++i)
-        page[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
-    return page;
-}
+const PoolSocket kPoolSockets[2] = {{{}, {0, 1, 2, 3}, 2026, 2027}, {{1, 2026}, {0, 2047, 2, 3}, 2027, 2028}};
 
 class ShortImagePool : public ::testing::TestWithParam<bool> {};
 
@@ -79,15 +47,16 @@ TEST_P(ShortImagePool, BothMapSectorsInThePoolOfEverySocket)
 {
     const std::string image = shortimage::MainImage(kFileBlocks);
     testsupport::TempFolder folder;
-    const shortimage::JobRun run = shortimage::RunJob(folder, image, Fpga(GetParam()), Features(214),
-                                                      {{kPoolSockets[0].bad, ""}, {kPoolSockets[1].bad, ""}});
+    const shortimage::JobRun run = shortimage::RunJob(folder, image, Fpga(GetParam()), 214, MaxBad(),
+                                                      {kPoolSockets[0].bad, kPoolSockets[1].bad});
     ASSERT_EQ(run.status, 0) << run.err << run.report;
     for (unsigned socket = 1; socket <= 2; ++socket) {
         SCOPED_TRACE("socket " + std::to_string(socket));
         const PoolSocket& s = kPoolSockets[socket - 1];
         shortimage::ExpectImageBlocks(run, socket, image, s.imageBlocks);
-        EXPECT_EQ(run.DevicePage(socket, s.map2, 0), MapSectorPage(s, true));
-        EXPECT_EQ(run.DevicePage(socket, s.map1, 0), MapSectorPage(s, false));
+        const Bytes sector2 = PoolMapSector2(s.bad, shortimage::kDeviceBlocks, kMaxBad, shortimage::kPageBytes);
+        EXPECT_EQ(run.DevicePage(socket, s.map2, 0), sector2);
+        EXPECT_EQ(run.DevicePage(socket, s.map1, 0), PoolMapSector1(sector2));
         shortimage::ExpectErasedFrom(run, socket, s.map2, 1);
         shortimage::ExpectErasedFrom(run, socket, s.map1, 1);
         shortimage::ExpectPassedWithBlocksBeyondImage(run, socket, {s.map2, s.map1});
@@ -122,12 +91,10 @@ std::string MarkedPart(uint32_t block)
 struct FixUpSocket {
     std::vector<uint32_t> bad;
     std::vector<uint32_t> imageBlocks;  // device block of each logical block of the file
-    std::vector<std::pair<uint32_t, uint32_t>> replacements;
     std::vector<uint32_t> beyond;
 };
 
-const FixUpSocket kFixUpSockets[2] = {{{}, {0, 1, 2, 3}, {}, {kTable}},
-                                      {{2}, {0, 1, 2046, 3}, {{2, 2046}}, {2, kTable}}};
+const FixUpSocket kFixUpSockets[2] = {{{}, {0, 1, 2, 3}, {kTable}}, {{2}, {0, 1, 2046, 3}, {2, kTable}}};
 
 class ShortImageFixUp : public ::testing::TestWithParam<bool> {};
 
@@ -135,9 +102,13 @@ TEST_P(ShortImageFixUp, TheTableBlockAtTheTopOfEverySocket)
 {
     const std::string image = shortimage::MainImage(kFileBlocks);
     testsupport::TempFolder folder;
-    const shortimage::JobRun run = shortimage::RunJob(folder, image, Fpga(GetParam()), Features(16),
-                                                      {{kFixUpSockets[0].bad, ""}, {kFixUpSockets[1].bad, MarkedPart(2)}});
+    const shortimage::JobRun run = shortimage::RunJob(folder, image, Fpga(GetParam()), 16, MaxBad(),
+                                                      {kFixUpSockets[0].bad, {kFixUpSockets[1].bad, MarkedPart(2)}});
     ASSERT_EQ(run.status, 0) << run.err << run.report;
+    // The table's pages: 1024 main and 32 spare slots of 16 bits each; the
+    // full ones carry the image's first spare area, erased here.
+    const uint32_t tablePages = kPages - 1;
+    const Bytes erasedSpare(shortimage::kPageBytes - shortimage::kMainBytes, 0xFF);
     for (unsigned socket = 1; socket <= 2; ++socket) {
         SCOPED_TRACE("socket " + std::to_string(socket));
         const FixUpSocket& s = kFixUpSockets[socket - 1];
@@ -145,23 +116,16 @@ TEST_P(ShortImageFixUp, TheTableBlockAtTheTopOfEverySocket)
         // 64 L + p + 1; T's page 0 the image's first page.
         for (uint32_t logical = 0; logical < kFileBlocks; ++logical)
             shortimage::ExpectImagePages(run, socket, image, s.imageBlocks[logical], logical * kPages + 1);
+        const Fixup fixup = FixupReference(s.bad, shortimage::kDeviceBlocks, kMaxBad);
+        ASSERT_EQ(fixup.table, kTable);
         EXPECT_EQ(run.DevicePage(socket, kTable, 0), shortimage::ImagePage(image, 0));
-        // Slot 0 the count, slot 1 + b block b's replacement; 1024 slots
-        // of 16 bits, low byte first, in the main area of pages 1 and 2,
-        // slot 2048 in page 3.
-        PageBytes slots(3 * shortimage::kMainBytes, 0xFF);
-        slots[0] = static_cast<uint8_t>(s.replacements.size());
-        slots[1] = 0x00;
-        for (const auto& [bad, replacement] : s.replacements) {
-            slots[2 * (1 + bad)] = static_cast<uint8_t>(replacement);
-            slots[2 * (1 + bad) + 1] = static_cast<uint8_t>(replacement >> 8);
-        }
-        for (uint32_t page = 1; page <= 3; ++page)
-            shortimage::ExpectBytesAt(
-                run, socket, kTable, page, 0,
-                PageBytes(slots.begin() + (page - 1) * shortimage::kMainBytes,
-                          slots.begin() + page * shortimage::kMainBytes));
-        shortimage::ExpectErasedFrom(run, socket, kTable, 4);
+        const Bytes table = FixupPages(fixup, shortimage::kMainBytes / 2,
+                                       (shortimage::kPageBytes - shortimage::kMainBytes) / 2, tablePages, erasedSpare);
+        for (uint32_t page = 1; page <= tablePages; ++page)
+            ASSERT_EQ(run.DevicePage(socket, kTable, page),
+                      Bytes(table.begin() + (page - 1) * shortimage::kPageBytes,
+                            table.begin() + page * shortimage::kPageBytes))
+                << "table page " << page;
         shortimage::ExpectPassedWithBlocksBeyondImage(run, socket, s.beyond);
     }
 }

@@ -39,53 +39,6 @@ Bytes Sector(BadBlockMgr& scheme, SchemeHarness& h, uint32_t logical, unsigned d
     return Bytes(data[dut], data[dut] + h.PageBytes());
 }
 
-// The sector of map block 2 of a socket, field by field: map blocks at the
-// pool's first two good blocks, the k-th bad block below the pool on the
-// (k + 1)-th good block from the part's top.
-Bytes MapSector2(const std::vector<uint32_t>& bad, uint32_t devBlocks, uint32_t maxBad, uint32_t pageBytes)
-{
-    const uint32_t p0 = devBlocks - maxBad - 2;
-    Bytes s(pageBytes, 0xFF);
-    const uint8_t signature[] = {0x0E, 0xC7, 0xB3, 0x5D, 0x01, 0, 0, 0, 0, 0, 0, 0};
-    std::copy(std::begin(signature), std::end(signature), s.begin());
-    for (uint32_t u = 0; u <= maxBad + 1; ++u)
-        s[12 + 4 * u + 3] = 0x00;
-    uint32_t maps = 0;
-    for (uint32_t b = p0; maps < 2; ++b)
-        if (!Listed(bad, b)) {
-            s[12 + 4 * (b - p0)] = 0xFC;
-            ++maps;
-        }
-    uint32_t k = 0;
-    for (uint32_t b : bad) {
-        if (b >= p0) {
-            s[12 + 4 * (b - p0)] = 0xF9;
-            continue;
-        }
-        const uint32_t r = GoodFromTop(bad, ++k, devBlocks);
-        s[12 + 4 * (r - p0)] = static_cast<uint8_t>(b);
-        s[13 + 4 * (r - p0)] = static_cast<uint8_t>(b >> 8);
-        s[14 + 4 * (r - p0)] = static_cast<uint8_t>(b >> 16);
-    }
-    std::fill(s.begin() + 492, s.begin() + 508, 0x00);
-    uint32_t sum = 0;
-    for (uint32_t at = 0; at < 508; at += 4)
-        sum += s[at] | s[at + 1] << 8 | s[at + 2] << 16 | uint32_t{s[at + 3]} << 24;
-    for (unsigned i = 0; i < 4; ++i)
-        s[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
-    return s;
-}
-
-Bytes MapSector1(Bytes s)
-{
-    s[4] = 0;
-    uint32_t sum = s[508] | s[509] << 8 | s[510] << 16 | uint32_t{s[511]} << 24;
-    --sum;
-    for (unsigned i = 0; i < 4; ++i)
-        s[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
-    return s;
-}
-
 TEST(RqHiffs, AnEmptyPoolHoldsTwoMapBlocksAndFreeEntries)
 {
     SchemeHarness h(Part(20));
@@ -98,8 +51,8 @@ TEST(RqHiffs, AnEmptyPoolHoldsTwoMapBlocksAndFreeEntries)
     EXPECT_EQ(Bytes(s2.begin() + 16, s2.begin() + 20), entry01);
     EXPECT_EQ(Bytes(s2.begin() + 12 + 4 * 21, s2.begin() + 16 + 4 * 21), used);
     EXPECT_EQ(Bytes(s2.begin() + 12 + 4 * 22, s2.begin() + 16 + 4 * 22), unused);
-    EXPECT_EQ(s2, MapSector2({}, 1024, 20, h.PageBytes()));
-    EXPECT_EQ(Sector(*scheme, h, 1003, 0), MapSector1(s2));
+    EXPECT_EQ(s2, PoolMapSector2({}, 1024, 20, h.PageBytes()));
+    EXPECT_EQ(Sector(*scheme, h, 1003, 0), PoolMapSector1(s2));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 1002), (std::array<uint32_t, 4>{1002, 1002, 1002, 1002}));
     EXPECT_EQ(SchemeHarness::Translate(*scheme, 1003), (std::array<uint32_t, 4>{1003, 1003, 1003, 1003}));
 }
@@ -121,10 +74,10 @@ TEST(RqHiffs, EachSocketsSectorsFollowItsBadBlocks)
         SchemeHarness h(Part(20));
         SchemePtr scheme = h.Make(&BBMgr_RQ_HIFFS::Construct);
         ASSERT_FALSE(h.PowerUp(*scheme, On(0x2, c.bad)));
-        const Bytes s2 = MapSector2(c.bad, 1024, 20, h.PageBytes());
+        const Bytes s2 = PoolMapSector2(c.bad, 1024, 20, h.PageBytes());
         EXPECT_EQ(Sector(*scheme, h, 1002, 1), s2);
-        EXPECT_EQ(Sector(*scheme, h, 1003, 1), MapSector1(s2));
-        EXPECT_EQ(Sector(*scheme, h, 1002, 0), MapSector2({}, 1024, 20, h.PageBytes()));
+        EXPECT_EQ(Sector(*scheme, h, 1003, 1), PoolMapSector1(s2));
+        EXPECT_EQ(Sector(*scheme, h, 1002, 0), PoolMapSector2({}, 1024, 20, h.PageBytes()));
         uint32_t k = 0;
         for (uint32_t b : c.bad) {
             if (b >= 1002)
@@ -168,7 +121,7 @@ TEST(RqHiffs, TheLargestAllowedCountKeepsEveryEntry)
             ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {7})));
             const Bytes s2 = Sector(*scheme, h, 1024 - 120, 0);
             EXPECT_EQ(Bytes(s2.begin() + 12 + 4 * 119, s2.begin() + 16 + 4 * 119), (Bytes{0x07, 0x00, 0x00, 0x00}));
-            EXPECT_EQ(s2, MapSector2({7}, 1024, 118, h.PageBytes()));
+            EXPECT_EQ(s2, PoolMapSector2({7}, 1024, 118, h.PageBytes()));
             continue;
         }
         const sim::ErrorRecord e = ReportedBy([&] { scheme->Initialize(); });
@@ -225,7 +178,7 @@ TEST(RqHiffs, A16BitPartGetsTheSectorInBusOrderUnlessTheHostSwapped)
         h.host.HostFlagSet(8, hostSwaps);
         SchemePtr scheme = h.Make(&BBMgr_RQ_HIFFS::Construct);
         ASSERT_FALSE(h.PowerUp(*scheme, On(0x1, {5})));
-        Bytes expected = MapSector2({5}, 1024, 20, h.PageBytes());
+        Bytes expected = PoolMapSector2({5}, 1024, 20, h.PageBytes());
         if (hostSwaps == 0)
             SwapPairs(expected.data(), 512);
         EXPECT_EQ(Sector(*scheme, h, 1002, 0), expected);

@@ -117,3 +117,47 @@ std::vector<uint16_t> ScanWords(const Bytes& page, bool wide)
             words.push_back(static_cast<uint16_t>(page[i] << 8 | page[i + 1]));
     return words;
 }
+
+Bytes PoolMapSector2(const std::vector<uint32_t>& bad, uint32_t devBlocks, uint32_t maxBad, uint32_t pageBytes)
+{
+    const uint32_t p0 = devBlocks - maxBad - 2;
+    Bytes s(pageBytes, 0xFF);
+    const uint8_t signature[] = {0x0E, 0xC7, 0xB3, 0x5D, 0x01, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(std::begin(signature), std::end(signature), s.begin());
+    for (uint32_t u = 0; u <= maxBad + 1; ++u)
+        s[12 + 4 * u + 3] = 0x00;
+    uint32_t maps = 0;
+    for (uint32_t b = p0; maps < 2; ++b)
+        if (!Listed(bad, b)) {
+            s[12 + 4 * (b - p0)] = 0xFC;
+            ++maps;
+        }
+    uint32_t k = 0;
+    for (uint32_t b : bad) {
+        if (b >= p0) {
+            s[12 + 4 * (b - p0)] = 0xF9;
+            continue;
+        }
+        const uint32_t r = GoodFromTop(bad, ++k, devBlocks);
+        s[12 + 4 * (r - p0)] = static_cast<uint8_t>(b);
+        s[13 + 4 * (r - p0)] = static_cast<uint8_t>(b >> 8);
+        s[14 + 4 * (r - p0)] = static_cast<uint8_t>(b >> 16);
+    }
+    std::fill(s.begin() + 492, s.begin() + 508, 0x00);
+    uint32_t sum = 0;
+    for (uint32_t at = 0; at < 508; at += 4)
+        sum += s[at] | s[at + 1] << 8 | s[at + 2] << 16 | uint32_t{s[at + 3]} << 24;
+    for (unsigned i = 0; i < 4; ++i)
+        s[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
+    return s;
+}
+
+Bytes PoolMapSector1(Bytes s)
+{
+    s[4] = 0;
+    uint32_t sum = s[508] | s[509] << 8 | s[510] << 16 | uint32_t{s[511]} << 24;
+    --sum;
+    for (unsigned i = 0; i < 4; ++i)
+        s[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
+    return s;
+}

@@ -43,6 +43,14 @@ Fixup FixupReference(const std::vector<uint32_t>& bad, uint32_t devBlocks, uint3
 // filled gets `spareTemplate` with the 512-byte code in spare bytes 8 to 10.
 Bytes FixupPages(const Fixup& f, uint32_t mainSlots, uint32_t spareSlots, uint32_t pages, const Bytes& spareTemplate);
 
+// The MTK_MTD_MP map sectors of a socket in pages of `pageBytes`, field by
+// field: map blocks at the first two good blocks of the pool of maxBad + 2
+// blocks at the part's end, the k-th bad block below the pool on the
+// (k + 1)-th good block from the part's top; the sector of map block 2,
+// and that of map block 1, which differs in its flag and its sum.
+Bytes PoolMapSector2(const std::vector<uint32_t>& bad, uint32_t devBlocks, uint32_t maxBad, uint32_t pageBytes);
+Bytes PoolMapSector1(Bytes sector2);
+
 // The bad blocks `blocks`, each on the DUTs of the mask `duts`.
 BadBlocks On(uint8_t duts, const std::vector<uint32_t>& blocks);
 

@@ -48,14 +48,15 @@ const nlohmann::json& JobRun::Socket(unsigned socket) const
 }
 
 JobRun RunJob(const testsupport::TempFolder& folder, const std::string& mainImage, const std::string& fpga,
-              const std::string& features, const std::vector<SocketSetup>& sockets)
+              uint32_t scheme, const std::string& features, const std::vector<SocketSetup>& sockets)
 {
     folder.Write("image.bin", mainImage);
     std::ostringstream job;
     job << "image = \"image.bin\"\nimage_layout = \"main\"\nfpga = \"" << fpga << "\"\nsockets = [";
     for (size_t s = 0; s < sockets.size(); ++s)
         job << (s ? ", " : "") << s + 1;
-    job << "]\noperations = [\"erase\", \"program\", \"verify\"]\n\n[features]\n" << features;
+    job << "]\noperations = [\"erase\", \"program\", \"verify\"]\n\n[features]\n"
+        << Feature("Bad block handling type", scheme) << features;
     for (size_t s = 0; s < sockets.size(); ++s) {
         const std::string number = std::to_string(s + 1);
         job << "\n[socket." << number << "]\nbad_blocks = [";

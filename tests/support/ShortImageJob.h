@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +35,7 @@ inline PageBytes ImagePage(const std::string& mainImage, uint32_t block, uint32_
 
 // One socket's part: its factory bad blocks, and what a target left on it.
 struct SocketSetup {
+    SocketSetup(std::vector<uint32_t> bad_, std::string preload_ = "") : bad(std::move(bad_)), preload(std::move(preload_)) {}
     std::vector<uint32_t> bad;
     std::string preload;  // dump bytes from block 0, if any
 };
@@ -50,10 +52,10 @@ struct JobRun {
 };
 
 // Erase, program and verify of `mainImage` (layout "main") on sockets 1
-// to sockets.size(), on the FPGA kind, with the job file's [features]
-// lines.
+// to sockets.size(), on the FPGA kind, with the scheme and the job file's
+// other [features] lines.
 JobRun RunJob(const testsupport::TempFolder& folder, const std::string& mainImage, const std::string& fpga,
-              const std::string& features, const std::vector<SocketSetup>& sockets);
+              uint32_t scheme, const std::string& features, const std::vector<SocketSetup>& sockets);
 
 // The socket passed and its report lists `beyond` as the blocks written
 // beyond the image.
