@@ -7,6 +7,9 @@
 // hand; the image blocks lie where the map rule puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "tests/support/ShortImageJob.h"
 
 namespace {
@@ -24,12 +27,14 @@ constexpr uint32_t kCopyEntry = 0x7FFFFFFF;
 // blocks with the parity bit, 0x800007D0; block-size code 17 (2^17
 // bytes), 0x8011; page code 2048; R = 48, 0x8030.
 const PageBytes kFx30Geometry = {0xD0, 0x07, 0x00, 0x80, 0x11, 0x80};
-const PageBytes kFx30Rest = {0xD0, 0x07, 0x00, 0x80, 0x11, 0x80, 0x00, 0x08, 0xFF, 0xFF, 0x30, 0x80, 0x30, 0x80, 0xFF, 0xFF};
+const PageBytes kFx30Rest = {0xD0, 0x07, 0x00, 0x80, 0x11, 0x80, 0x00, 0x08,
+                             0xFF, 0xFF, 0x30, 0x80, 0x30, 0x80, 0xFF, 0xFF};
 // The file system from block 12: R = 3 x 2036 / 128 = 47, 2036 - 47 = 1989
 // blocks (0x7C5, odd already), block size 64 x 2048 truncated to 16 bits
 // with the parity bit, 0x8000; R 0x002F (odd already).
 const PageBytes kTiGeometry = {0xC5, 0x07, 0x00, 0x00, 0x00, 0x80};
-const PageBytes kTiRest = {0xC5, 0x07, 0x00, 0x00, 0x00, 0x80, 0x00, 0x08, 0xFF, 0xFF, 0x2F, 0x00, 0x2F, 0x00, 0xFF, 0xFF};
+const PageBytes kTiRest = {0xC5, 0x07, 0x00, 0x00, 0x00, 0x80, 0x00, 0x08,
+                           0xFF, 0xFF, 0x2F, 0x00, 0x2F, 0x00, 0xFF, 0xFF};
 
 const char* const kTiFeatures = "\"TI Partition: 2nd Image Start Block\" = 6\n"
                                 "\"TI Partition: FS Image Start Block\" = 12\n"
@@ -85,14 +90,15 @@ const SchemeCase kCases[] = {
 // rest of the header, the entries, 0xFF.
 PageBytes MapPageMain(const SchemeCase& c, const SocketCase& s, unsigned copy)
 {
-    PageBytes page = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C};
-    page.insert(page.end(), c.geometry->begin(), c.geometry->end());
-    page.insert(page.end(), 2, copy == 0 ? 0x00 : 0xFF);
-    page.insert(page.end(), c.rest->begin(), c.rest->end());
+    PageBytes page(shortimage::kMainBytes, 0xFF);
+    const uint8_t signature[8] = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C};
+    auto at = std::copy(std::begin(signature), std::end(signature), page.begin());
+    at = std::copy(c.geometry->begin(), c.geometry->end(), at);
+    at = std::fill_n(at, 2, copy == 0 ? 0x00 : 0xFF);
+    at = std::copy(c.rest->begin(), c.rest->end(), at);
     for (uint32_t entry : s.entries)
         for (unsigned i = 0; i < 4; ++i)
-            page.push_back(static_cast<uint8_t>(entry >> (8 * i)));
-    page.resize(shortimage::kMainBytes, 0xFF);
+            *at++ = static_cast<uint8_t>(entry >> (8 * i));
     return page;
 }
 

@@ -35,7 +35,10 @@ inline PageBytes ImagePage(const std::string& mainImage, uint32_t block, uint32_
 
 // One socket's part: its factory bad blocks, and what a target left on it.
 struct SocketSetup {
-    SocketSetup(std::vector<uint32_t> bad_, std::string preload_ = "") : bad(std::move(bad_)), preload(std::move(preload_)) {}
+    SocketSetup(std::vector<uint32_t> bad_, std::string preload_ = "")
+        : bad(std::move(bad_)), preload(std::move(preload_))
+    {
+    }
     std::vector<uint32_t> bad;
     std::string preload;  // dump bytes from block 0, if any
 };
