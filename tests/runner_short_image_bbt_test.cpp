@@ -90,17 +90,6 @@ const SchemeCase kCases[] = {
      {kTopGoodClean, kTopGoodBad}},
 };
 
-// 173 checks that the image's own page in the table block starts with the
-// table's signature; a file shorter than the part leaves that page erased,
-// and the program ends with 552 "Bbt0 Signature not found in image.bin".
-const SchemeCase kImageSignatureCase{"ImxEccStandard",
-                                     173,
-                                     "standard",
-                                     QmpPartitions(true, 0xFFFFFFFF),
-                                     kFromByte0,
-                                     {},
-                                     {{{}, {0, 1, 2, 3}, 2047, 0}, {{2, 2047}, {0, 1, 3, 4}, 2046, 0}}};
-
 class ShortImageBbt : public ::testing::TestWithParam<SchemeCase> {};
 
 TEST_P(ShortImageBbt, EverySocketsTablesInTheTopBlocks)
@@ -136,8 +125,28 @@ TEST_P(ShortImageBbt, EverySocketsTablesInTheTopBlocks)
 INSTANTIATE_TEST_SUITE_P(Schemes, ShortImageBbt, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Disabled: 173 requires the table's signature in the image's last block, which a short file cannot carry.
-INSTANTIATE_TEST_SUITE_P(DISABLED_ImageSignature, ShortImageBbt, ::testing::Values(kImageSignatureCase),
-                         [](const auto& info) { return std::string(info.param.name); });
+// 173 takes its table page from the image: the image's page 0 of the table
+// block must start with the table's signature. A file shorter than the part
+// leaves that page erased, so the program ends with the scheme's own error
+// on every socket and nothing of the image is lost without a word.
+TEST(ShortImageBbtTemplate, AFileWithoutTheTablePageEndsTheProgramWithTheSchemesError)
+{
+    const std::string image = shortimage::MainImage(kFileBlocks);
+    testsupport::TempFolder folder;
+    const shortimage::JobRun run =
+        shortimage::RunJob(folder, image, "standard", 173, QmpPartitions(true, 0xFFFFFFFF),
+                           {std::vector<uint32_t>{}, std::vector<uint32_t>{2}});
+    EXPECT_EQ(run.status, 1) << run.err << run.report;
+    const nlohmann::json& program = run.report["operations"][3];
+    ASSERT_EQ(program["name"], "program");
+    EXPECT_NE(program["error"].get<std::string>().find("error 552 at "), std::string::npos) << program;
+    EXPECT_NE(program["error"].get<std::string>().find("Bbt0 Signature not found in image.bin"), std::string::npos)
+        << program;
+    for (unsigned socket = 1; socket <= 2; ++socket) {
+        SCOPED_TRACE("socket " + std::to_string(socket));
+        EXPECT_EQ(run.Socket(socket)["passed"], false);
+        EXPECT_EQ(run.Socket(socket)["failure"]["operation"], "program");
+    }
+}
 
 } // namespace
