@@ -268,6 +268,56 @@ TEST_F(UserJob, DemoIntoAnotherFolderNeverReplacesAnEarlierRun)
     EXPECT_EQ(FileText(m_output / "report.json"), first);
 }
 
+// --- Inputs inside the output folder, and a refused run's folder -------------
+
+TEST_F(UserJob, InputsInsideTheOutputFolderAreReadBeforeItIsReplacedAndKept)
+{
+    // The first run leaves a dump of socket 2 and a read-back; the second
+    // verifies the part that dump describes against that read-back, into the
+    // same folder with overwrite.
+    const std::string image = MainImage(3);
+    m_folder.Write("image.bin", image);
+    const std::string sockets = "image_layout = \"main\"\nsockets = [2]\n";
+    const std::string features = "[features]\n\"Bad block handling type\" = 1\n";
+    const JobRun first = RunJob("image = \"image.bin\"\n" + sockets +
+                                "operations = [\"erase\", \"program\", \"read\"]\n" + features);
+    ASSERT_EQ(first.status, runner::kExitPassed) << first.err << first.text;
+    const std::string dump = FileText(m_output / "socket2.dump");
+    const std::string readback = FileText(m_output / "readback.bin");
+    ASSERT_FALSE(dump.empty());
+
+    const JobRun again = RunJob("image = \"out/readback.bin\"\nsockets = [2]\noverwrite = true\n"
+                                "operations = [\"verify\"]\ndumps = \"none\"\n" + features +
+                                "[socket.2]\npreload = \"out/socket2.dump\"\n");
+    ASSERT_EQ(again.status, runner::kExitPassed) << again.err << again.text;
+    EXPECT_EQ(again.report["operations"][2]["name"], "verify");
+    EXPECT_EQ(again.report["operations"][2]["result"], 0);
+    // The inputs are kept; the earlier run's report is replaced.
+    EXPECT_EQ(FileText(m_output / "socket2.dump"), dump);
+    EXPECT_EQ(FileText(m_output / "readback.bin"), readback);
+    EXPECT_NE(again.text.find("verify"), std::string::npos);
+}
+
+TEST_F(UserJob, AFolderHoldingOnlyARefusedRunIsReplaced)
+{
+    m_folder.Write("image.bin", MainImage(1));
+    const std::string head = "image = \"image.bin\"\nimage_layout = \"main\"\nsockets = [1]\n";
+    const JobRun refused = RunJob(head + "[features]\n\"Bad block handling typ\" = 1\n");
+    ASSERT_EQ(refused.status, runner::kExitCannotRun) << refused.err;
+    ASSERT_TRUE(fs::exists(m_output / "report.json"));
+
+    // The job mended, into the same folder, without overwrite.
+    const JobRun mended = RunJob(head + "[features]\n\"Bad block handling type\" = 1\n");
+    ASSERT_EQ(mended.status, runner::kExitPassed) << mended.err << mended.text;
+    EXPECT_EQ(mended.report["refused"], nullptr);
+
+    // A passed run's folder is kept as before.
+    const JobRun third = RunJob(head + "[features]\n\"Bad block handling type\" = 1\n");
+    EXPECT_EQ(third.status, runner::kExitCannotRun);
+    EXPECT_NE(third.err.find("of an earlier run"), std::string::npos) << third.err;
+    EXPECT_EQ(FileText(m_output / "report.json"), mended.report.dump(2) + "\n");
+}
+
 // --- Failure reasons ------------------------------------------------------------
 
 TEST_F(UserJob, FailureReasonsQuoteTheModulesTextsAboutEachSocket)

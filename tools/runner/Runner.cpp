@@ -142,7 +142,6 @@ public:
         : m_job(job),
           m_device(*DeviceFind(job.device)),
           m_geometry(m_device.geometry),
-          m_output(job.output, job.overwrite),
           m_progress(progress),
           m_programmer(ProgrammerConfigOf(job, m_geometry)),
           m_platform(m_programmer),
@@ -155,11 +154,14 @@ public:
         m_report.features.assign(job.features.begin(), job.features.end());
         m_report.textFeatures.assign(job.textFeatures.begin(), job.textFeatures.end());
         m_report.wordsPreSwapped = job.wordsPreSwapped;
-        m_report.outputFolder = m_output.Path().string();
-        m_report.eventLogFile = (m_output.Path() / OutputFolder::kEventLog).string();
         SetUpParts();
         SetUpHost(std::move(image));
         m_report.imageBlocks = ImageBlocks();
+        // Every input is read now: an image or preload inside the folder is
+        // kept.
+        m_output.emplace(job.output, job.overwrite, Inputs());
+        m_report.outputFolder = m_output->Path().string();
+        m_report.eventLogFile = (m_output->Path() / OutputFolder::kEventLog).string();
     }
 
     Report Run()
@@ -168,10 +170,10 @@ public:
         m_algorithm = m_host.HandOver(module, kSignalTimeout);
         if (!m_algorithm) {
             sim::LoadModuleStop();
-            m_output.Write(OutputFolder::kDebug, sim::DebugOutput::Text());
+            m_output->Write(OutputFolder::kDebug, sim::DebugOutput::Text());
             throw JobError("the load module did not answer the host's hand-over (signal 3): it has no algorithm; "
                            "its debug output is in " +
-                           (m_output.Path() / OutputFolder::kDebug).string());
+                           (m_output->Path() / OutputFolder::kDebug).string());
         }
         RunOperations();
         if (!m_host.Destroy(kSignalTimeout))
@@ -209,6 +211,14 @@ private:
             if (setup.empty)
                 m_programmer.SocketPresentSet(DutOf(socket), false);
         }
+    }
+
+    std::vector<std::filesystem::path> Inputs() const
+    {
+        std::vector<std::filesystem::path> inputs = {m_job.image};
+        for (const auto& entry : m_job.sockets)
+            inputs.push_back(entry.second.preload);
+        return inputs;
     }
 
     void SetUpHost(std::vector<uint8_t> image)
@@ -810,32 +820,32 @@ private:
         std::string log;
         for (const std::string& line : m_host.EventLog())
             log += line + (!line.empty() && line.back() == '\n' ? "" : "\n");
-        m_output.Write(OutputFolder::kEventLog, log);
-        m_output.Write(OutputFolder::kDebug, sim::DebugOutput::Text());
+        m_output->Write(OutputFolder::kEventLog, log);
+        m_output->Write(OutputFolder::kDebug, sim::DebugOutput::Text());
         for (const SocketReport& s : m_report.sockets) {
             if (!s.present)
                 continue;
             sim::NandPart& part = m_programmer.Part(DutOf(s.socket));
             if (!s.dumpFile.empty())
-                m_output.Write(s.dumpFile, [&](std::ostream& out) { DumpBlocks(part, s.dumpBlocks, out); });
-            m_output.Write(s.badBlockFile, [&](std::ostream& out) { part.DumpBadBlocks(out); });
+                m_output->Write(s.dumpFile, [&](std::ostream& out) { DumpBlocks(part, s.dumpBlocks, out); });
+            m_output->Write(s.badBlockFile, [&](std::ostream& out) { part.DumpBadBlocks(out); });
         }
         if (!m_report.readbackFile.empty())
-            m_output.Write(OutputFolder::kReadback, [&](std::ostream& out) {
+            m_output->Write(OutputFolder::kReadback, [&](std::ostream& out) {
                 out.write(reinterpret_cast<const char*>(m_readback.data()),
                           static_cast<std::streamsize>(m_readback.size()));
             });
-        m_output.Write(OutputFolder::kReportText, ReportText(m_report));
+        m_output->Write(OutputFolder::kReportText, ReportText(m_report));
         // Texts of the module are bytes: any that are not UTF-8 are replaced.
         const std::string json = ReportJson(m_report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-        m_output.Write(OutputFolder::kReportJson, json + "\n");
+        m_output->Write(OutputFolder::kReportJson, json + "\n");
     }
 
     const Job& m_job;
     const Device& m_device;
     const sim::NandGeometry& m_geometry;
     std::vector<uint8_t> m_readback;
-    OutputFolder m_output;
+    std::optional<OutputFolder> m_output;  // prepared once every input is read
     Progress& m_progress;
     sim::Programmer m_programmer;
     PlatformInstall m_platform;
