@@ -25,6 +25,12 @@ constexpr uint32_t kPageBytes = 2112;
 constexpr size_t kBlockBytes = size_t{kPages} * kPageBytes;
 constexpr size_t kPartBytes = kBlockBytes * 2048;
 
+// Skip with at most 2045 bad blocks programs, verifies and reads 2048 - 2045
+// = 3 blocks: quick jobs for images of up to 3 blocks.
+const std::string kSkipThreeBlocks = "\"Bad block handling type\" = 1\n\"BB: max allowed\" = 2045\n";
+// Jobs whose sockets fail at power-up need no image operation.
+const char* const kPowerUpOnly = "operations = [\"id check\"]\n";
+
 struct JobRun {
     int status;
     std::string out;
@@ -272,30 +278,29 @@ TEST_F(UserJob, DemoIntoAnotherFolderNeverReplacesAnEarlierRun)
 
 TEST_F(UserJob, InputsInsideTheOutputFolderAreReadBeforeItIsReplacedAndKept)
 {
-    // The first run leaves a dump of socket 2 and a read-back; the second
-    // verifies the part that dump describes against that read-back, into the
-    // same folder with overwrite.
+    // The first run leaves a dump of socket 2, and the image lies in the
+    // folder as a read-back; the second verifies the part that dump
+    // describes against it, into the same folder with overwrite.
     const std::string image = MainImage(3);
     m_folder.Write("image.bin", image);
-    const std::string sockets = "image_layout = \"main\"\nsockets = [2]\n";
-    const std::string features = "[features]\n\"Bad block handling type\" = 1\n";
-    const JobRun first = RunJob("image = \"image.bin\"\n" + sockets +
-                                "operations = [\"erase\", \"program\", \"read\"]\n" + features);
+    const std::string features = "[features]\n" + kSkipThreeBlocks;
+    const JobRun first = RunJob("image = \"image.bin\"\nimage_layout = \"main\"\nsockets = [2]\n"
+                                "operations = [\"erase\", \"program\"]\n" + features);
     ASSERT_EQ(first.status, runner::kExitPassed) << first.err << first.text;
     const std::string dump = FileText(m_output / "socket2.dump");
-    const std::string readback = FileText(m_output / "readback.bin");
     ASSERT_FALSE(dump.empty());
+    m_folder.Write("out/readback.bin", image);
 
-    const JobRun again = RunJob("image = \"out/readback.bin\"\nsockets = [2]\noverwrite = true\n"
-                                "operations = [\"verify\"]\ndumps = \"none\"\n" + features +
+    const JobRun again = RunJob("image = \"out/readback.bin\"\nimage_layout = \"main\"\nsockets = [2]\n"
+                                "overwrite = true\noperations = [\"verify\"]\ndumps = \"none\"\n" + features +
                                 "[socket.2]\npreload = \"out/socket2.dump\"\n");
     ASSERT_EQ(again.status, runner::kExitPassed) << again.err << again.text;
     EXPECT_EQ(again.report["operations"][2]["name"], "verify");
     EXPECT_EQ(again.report["operations"][2]["result"], 0);
     // The inputs are kept; the earlier run's report is replaced.
     EXPECT_EQ(FileText(m_output / "socket2.dump"), dump);
-    EXPECT_EQ(FileText(m_output / "readback.bin"), readback);
-    EXPECT_NE(again.text.find("verify"), std::string::npos);
+    EXPECT_EQ(FileText(m_output / "readback.bin"), image);
+    EXPECT_EQ(again.report["operations"].size(), 4u);
 }
 
 TEST_F(UserJob, AFolderHoldingOnlyARefusedRunIsReplaced)
@@ -307,12 +312,12 @@ TEST_F(UserJob, AFolderHoldingOnlyARefusedRunIsReplaced)
     ASSERT_TRUE(fs::exists(m_output / "report.json"));
 
     // The job mended, into the same folder, without overwrite.
-    const JobRun mended = RunJob(head + "[features]\n\"Bad block handling type\" = 1\n");
+    const JobRun mended = RunJob(head + "[features]\n" + kSkipThreeBlocks);
     ASSERT_EQ(mended.status, runner::kExitPassed) << mended.err << mended.text;
     EXPECT_EQ(mended.report["refused"], nullptr);
 
     // A passed run's folder is kept as before.
-    const JobRun third = RunJob(head + "[features]\n\"Bad block handling type\" = 1\n");
+    const JobRun third = RunJob(head + "[features]\n" + kSkipThreeBlocks);
     EXPECT_EQ(third.status, runner::kExitCannotRun);
     EXPECT_NE(third.err.find("of an earlier run"), std::string::npos) << third.err;
     EXPECT_EQ(FileText(m_output / "report.json"), mended.report.dump(2) + "\n");
@@ -377,19 +382,21 @@ TEST_F(UserJob, ModuleTextsGoUnderTheSocketTheyAreAbout)
     struct Case {
         const char* name;
         std::string features;
+        const char* operations;
         std::string sockets;                        // the job's socket tables
         std::map<int, std::string> expected;        // a failing socket's line
         const char* fpga = "accelerated";
     };
     const Case cases[] = {
-        {"partition scheme, two sockets failing", GenericPartitionFeatures(),
+        {"partition scheme, two sockets failing", GenericPartitionFeatures(), kPowerUpOnly,
          "[socket.1]\nbad_blocks = [1, 2, 3]\n[socket.2]\nbad_blocks = [1, 2, 3]\n",
          {{1, "Not enough blocks in partition 0 on DUT1 "}, {2, "Not enough blocks in partition 0 on DUT2 "}}},
         {"File System scheme, two sockets failing", "\"Bad block handling type\" = 11\n\"BB: max allowed\" = 526\n",
+         kPowerUpOnly,
          "[socket.2]\nbad_blocks = [0]\n[socket.3]\nbad_blocks = [0]\n",
          {{2, "Block 0 for map table is bad on DUT3."}, {3, "Block 0 for map table is bad on DUT2."}}},
         {"StdNand's verify by the register path",
-         "\"Bad block handling type\" = 1\n\"Error bits allowed in one page\" = 1\n",
+         kSkipThreeBlocks + "\"Error bits allowed in one page\" = 1\n", "operations = [\"program\", \"verify\"]\n",
          "[socket.3.faults]\nbit_flips = [{ block = 0, page = 0, byte = 10, mask = 0xFF }]\n",
          {{3, "Dut#1 found ErrorBits#8 till byte#10 (in one page), block=#0, page=#0"}},
          "standard"},
@@ -398,8 +405,8 @@ TEST_F(UserJob, ModuleTextsGoUnderTheSocketTheyAreAbout)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(m_output);
-        const JobRun run = RunJob("image = \"image.bin\"\nimage_layout = \"main\"\nfpga = \"" +
-                                  std::string(c.fpga) + "\"\n[features]\n" + c.features + c.sockets);
+        const JobRun run = RunJob("image = \"image.bin\"\nimage_layout = \"main\"\nfpga = \"" + std::string(c.fpga) +
+                                  "\"\n" + c.operations + "[features]\n" + c.features + c.sockets);
         ASSERT_EQ(run.status, runner::kExitSocketFailed) << run.err << run.text;
         for (const json& socket : run.report["sockets"]) {
             const int number = socket["socket"];
@@ -421,7 +428,7 @@ TEST_F(UserJob, APartThatNeverGetsReadyOrIsWriteProtectedIsNamed)
         SCOPED_TRACE(fpga);
         fs::remove_all(m_output);
         const JobRun run = RunJob("image = \"image.bin\"\nimage_layout = \"main\"\nsockets = [1, 2, 3]\nfpga = \"" +
-                                  std::string(fpga) + "\"\n[features]\n\"Bad block handling type\" = 1\n"
+                                  std::string(fpga) + "\"\n[features]\n" + kSkipThreeBlocks +
                                   "[socket.2.faults]\nstuck_busy = true\n"
                                   "[socket.3.faults]\nwrite_protected = true\n");
         ASSERT_EQ(run.status, runner::kExitSocketFailed) << run.err << run.text;
@@ -456,7 +463,7 @@ TEST_F(UserJob, ABadBlockMarkInTheDataToProgramIsTheImagesFaultNotThePartsOne)
         bool schemePage;
     };
     const Case cases[] = {
-        {"the image's page", "image = \"marked.bin\"\n[features]\n\"Bad block handling type\" = 1\n", false},
+        {"the image's page", "image = \"marked.bin\"\n[features]\n" + kSkipThreeBlocks, false},
         {"the scheme's page", "image = \"main.bin\"\nimage_layout = \"main\"\n[features]\n" + straven, true},
     };
     for (const Case& c : cases) {
@@ -479,8 +486,8 @@ TEST_F(UserJob, ABadBlockMarkInTheDataToProgramIsTheImagesFaultNotThePartsOne)
     }
     // The feature named turns the check off, and the scheme's job passes.
     fs::remove_all(m_output);
-    const JobRun off = RunJob("sockets = [1, 2]\nimage = \"main.bin\"\nimage_layout = \"main\"\n[features]\n" +
-                              straven + "\"Check BB Marker In DataFile\" = 0\n");
+    const JobRun off = RunJob("sockets = [1]\nimage = \"main.bin\"\nimage_layout = \"main\"\noperations = [\"program\"]\n"
+                              "[features]\n" + straven + "\"Check BB Marker In DataFile\" = 0\n");
     EXPECT_EQ(off.status, runner::kExitPassed) << off.err << off.text;
 }
 
