@@ -1,7 +1,9 @@
 // The parts' contents in the dump layout, on a small part: a dump covers the
 // part up to its last block that is not erased and is a prefix of the whole
 // part's dump; a preload puts a dump back into a part; and which socket each
-// of the module's texts names.
+// of the module's texts is about.
+#include <map>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -108,31 +110,93 @@ TEST(PartDump, PreloadRefusesWhatIsNoDumpOfThePart)
     EXPECT_NO_THROW(runner::PreloadCheck(whole, Small()));
 }
 
-TEST(ModuleText, NamesTheSocketsAsTheModuleWritesThem)
+TEST(ModuleText, NamesSocketsOutrightAndKeepsDutNumbersApart)
 {
     struct Case {
         const char* text;
-        std::vector<uint32_t> sockets;
+        std::set<uint32_t> sockets;
+        std::set<uint32_t> duts;
     };
     const Case cases[] = {
-        {"Skt2 bad blocks= < 1> 0,", {2}},
-        {"To many bad blocks on Skt3, need:5 blocks", {3}},
-        {"Skt4 bad blocks= <disabled> ", {4}},
-        {"StdNand::IDCheckLoop(): failed on socket(s): 1, 3, ", {1, 3}},
-        {"StdNand::BadBlockMemUpdate(): ID read failed at blk=7 on socket(s): 4, ", {4}},
-        {"Too many bad blocks in DUT1 (Zone 0: 3 blks)", {4}},           // DUT1 is socket 4
-        {"Block 0 for map table is bad on DUT3.", {2}},
-        {"Datafile has invalid bad block mark: blk=0, page=0 skt=3 BBmark != NULL i =  2", {3}},
-        {"Skt12 bad blocks", {}},
-        {"Bad blocking scheme = Skip Bad Blocks", {}},
-        {"StdNand::IDCheckLoop: count = 256", {}},
-        {"sockets 1 and 2", {}},
+        {"Skt2 bad blocks= < 1> 0,", {2}, {}},
+        {"To many bad blocks on Skt3, need:5 blocks", {3}, {}},
+        {"Skt4 bad blocks= <disabled> ", {4}, {}},
+        {"StdNand::IDCheckLoop(): failed on socket(s): 1, 3, ", {1, 3}, {}},
+        {"StdNand::BadBlockMemUpdate(): ID read failed at blk=7 on socket(s): 4, ", {4}, {}},
+        {"Datafile has invalid bad block mark: blk=0, page=0 skt=3 BBmark != NULL i =  2", {3}, {}},
+        // StdNand numbers these DUTs from 0: Dut#1 is DUT2, socket 3.
+        {"Dut#1 found ErrorBits#8 till byte#10 (in one page), block=#0, page=#0", {3}, {}},
+        {"Too many bad blocks in DUT1 (Zone 0: 3 blks)", {}, {1}},
+        {"Device FS Start block is bad on DUT 2.", {}, {2}},
+        {"Skt12 bad blocks", {}, {}},
+        {"Not enough blocks in partition 0 on DUT5 ", {}, {}},
+        {"Bad blocking scheme = Skip Bad Blocks", {}, {}},
+        {"StdNand::IDCheckLoop: count = 256", {}, {}},
+        {"sockets 1 and 2", {}, {}},
     };
-    for (const Case& c : cases)
-        for (uint32_t socket = 1; socket <= 4; ++socket)
-            EXPECT_EQ(runner::NamesSocket(c.text, socket),
-                      std::find(c.sockets.begin(), c.sockets.end(), socket) != c.sockets.end())
-                << c.text << ", socket " << socket;
+    for (const Case& c : cases) {
+        const runner::SocketNames names = runner::SocketNamesOf(c.text);
+        EXPECT_EQ(names.sockets, c.sockets) << c.text;
+        EXPECT_EQ(names.duts, c.duts) << c.text;
+    }
+}
+
+TEST(ModuleText, ADutLineGoesToTheSocketOfTheMiscompareAfterIt)
+{
+    using Texts = std::map<uint32_t, std::vector<std::string>>;
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;
+        std::vector<runner::SocketFailure> failures;
+        Texts bySocket;
+        std::vector<std::string> unclaimed;
+    };
+    const Case cases[] = {
+        {"DUT number: DUT3 is socket 2",
+         {"Block 0 for map table is bad on DUT3."},
+         {{1, {2}}},
+         {{2, {"Block 0 for map table is bad on DUT3."}}},
+         {}},
+        {"socket number: DUT2 is socket 2",
+         {"Not enough blocks in partition 0 on DUT2 \n"},
+         {{1, {2}}},
+         {{2, {"Not enough blocks in partition 0 on DUT2 "}}},
+         {}},
+        {"two sockets failing, each after its line",
+         {"Bad blocking scheme = X", "Found too many bad blocks: 3, on DUT1, max allowed is 2 \n",
+          "Found too many bad blocks: 4, on DUT4, max allowed is 2 \n"},
+         {{2, {1}}, {3, {4}}},
+         {{1, {"Found too many bad blocks: 3, on DUT1, max allowed is 2 "}},
+          {4, {"Found too many bad blocks: 4, on DUT4, max allowed is 2 "}}},
+         {}},
+        {"the miscompare after the line fails neither socket the line can mean",
+         {"Too many bad blocks in DUT1 (Zone 0: 3 blks)"},
+         {{1, {2}}},
+         {},
+         {"Too many bad blocks in DUT1 (Zone 0: 3 blks)"}},
+        {"no miscompare after the line",
+         {"Too many bad blocks in DUT1 (Zone 0: 3 blks)"},
+         {{0, {4}}},
+         {},
+         {"Too many bad blocks in DUT1 (Zone 0: 3 blks)"}},
+        {"one miscompare for both sockets the line can mean",
+         {"Block 0 for map table is bad on DUT3."},
+         {{1, {2, 3}}},
+         {},
+         {"Block 0 for map table is bad on DUT3."}},
+        {"sockets named outright need no miscompare; lines of an entry apart",
+         {"Skt1 bad blocks= < 0>\nSkt2 bad blocks= < 1> 5,\n", "Dut#0 found ErrorBits#3 till byte#1"},
+         {},
+         {{1, {"Skt1 bad blocks= < 0>"}},
+          {2, {"Skt2 bad blocks= < 1> 5,"}},
+          {4, {"Dut#0 found ErrorBits#3 till byte#1"}}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        const runner::AttributedTexts texts = runner::AttributeEventLog(c.entries, c.failures);
+        EXPECT_EQ(texts.bySocket, c.bySocket) << c.name;
+        EXPECT_EQ(texts.unclaimed, c.unclaimed) << c.name;
+    }
 }
 
 TEST(ModuleText, TrimmedDropsOnlyTheLineEnds)

@@ -1,6 +1,7 @@
 // The report: placement runs, the text a user reads and the JSON a tool
 // reads say the same, and the exit status follows the sockets.
 #include <cstdio>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -59,6 +60,7 @@ runner::Report TwoSocketReport()
     runner::SocketReport one;
     one.socket = 1;
     one.factoryBadBlocks = {2};
+    one.moduleBadBlocks = std::vector<uint32_t>{2, 7};
     one.placement = {{0, 0, 2, BlockPlace::Same, ""}, {2, 3, 1, BlockPlace::Same, ""}, {3, 5, 1, BlockPlace::Differs, ""},
                      {4, kNone, 2, BlockPlace::NotProgrammed, "the scheme programs 4 blocks"}};
     one.moduleTexts = {"Skt1 bad blocks= < 1> 2,"};
@@ -74,7 +76,7 @@ runner::Report TwoSocketReport()
     two.badBlockFile = "socket2.bad";
     r.sockets = {one, two};
     r.eventLogFile = "out/event-log.txt";
-    r.miscompares.push_back({"program", "program", {2}, 1, 5, 0x1234, 1});
+    r.miscompares.push_back({"program", "program", {2}, 1, 5, 0x1234, 1, "image block 1, device block 2, page 5"});
     r.simulatedNs = 3'000'000;
     return r;
 }
@@ -89,11 +91,50 @@ TEST(Report, TextNamesTheFailingSocketItsReasonAndThePlacement)
                              "dump: socket2.dump (empty: the part is erased)",
                              "the module about socket 2 (its whole event log: out/event-log.txt):\n"
                              "        Skt2 bad blocks= < 0>\n        Block 0 is bad on Skt2\n",
-                             "program (program): socket 2, block 1 page 5, value 0x1234, host answered go on",
+                             "program (program): socket 2, image block 1, device block 2, page 5, value 0x1234, "
+                             "host answered go on",
+                             "factory bad blocks: 2\n      bad blocks the module found: 2, 7\n",
                              "verify       not run", "RESULT: FAIL, socket 2 failed", "2.500 ms"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     // A passing socket's texts stay in the event log and the JSON.
     EXPECT_EQ(text.find("Skt1 bad blocks"), std::string::npos) << text;
+    // No scan, no list; no cause of the job's own, no section.
+    EXPECT_EQ(text.find("socket 2: FAIL (program: program miscompare at block 1, page 5)\n      factory bad blocks: "
+                        "none\n      bad blocks"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("The job:"), std::string::npos) << text;
+}
+
+TEST(Report, TheJobsOwnCausesAndTheLinesNoSocketClaimsHaveTheirSection)
+{
+    runner::Report report = TwoSocketReport();
+    report.jobCauses = {"the image, not the parts, is at fault: it is"};
+    report.unclaimedTexts = {"Too many bad blocks in DUT1 (Zone 0: 3 blks)"};
+    const std::string text = runner::ReportText(report);
+    EXPECT_NE(text.find("\nThe job:\n  the image, not the parts, is at fault: it is\n  the module's lines that name a "
+                        "DUT no socket's failure ties to (its whole event log: out/event-log.txt):\n    Too many bad "
+                        "blocks in DUT1 (Zone 0: 3 blks)\n\nSockets:\n"),
+              std::string::npos)
+        << text;
+    const nlohmann::json j = runner::ReportJson(report);
+    EXPECT_EQ(j["job_causes"], nlohmann::json::array({"the image, not the parts, is at fault: it is"}));
+    EXPECT_EQ(j["unclaimed_texts"], nlohmann::json::array({"Too many bad blocks in DUT1 (Zone 0: 3 blks)"}));
+}
+
+TEST(Report, TheBadBlockListHoldsFactoryBadBlocksAndThoseTheModuleFound)
+{
+    runner::SocketReport s;
+    s.factoryBadBlocks = {5, 9};
+    using Found = std::optional<std::vector<uint32_t>>;
+    const std::pair<Found, std::string> cases[] = {
+        {std::nullopt, "5\n9\n"}, {std::vector<uint32_t>{}, "5\n9\n"}, {std::vector<uint32_t>{3, 5}, "3\n5\n9\n"}};
+    for (const auto& [found, list] : cases) {
+        s.moduleBadBlocks = found;
+        std::ostringstream out;
+        runner::BadBlockList(s, out);
+        EXPECT_EQ(out.str(), list);
+    }
 }
 
 TEST(Report, SaysWhereTheLogIsWhenTheModuleNamedAFailedSocketNowhere)
@@ -166,6 +207,9 @@ TEST(Report, JsonCarriesWhatTheTextSays)
     EXPECT_EQ(j["sockets"][0]["dump_blocks"], 6);
     EXPECT_EQ(j["sockets"][1]["failure"]["reason"], "program miscompare at block 1, page 5");
     EXPECT_EQ(j["miscompares"][0]["sockets"], nlohmann::json::array({2}));
+    EXPECT_EQ(j["miscompares"][0]["where"], "image block 1, device block 2, page 5");
+    EXPECT_EQ(j["sockets"][0]["module_bad_blocks"], nlohmann::json::array({2, 7}));
+    EXPECT_EQ(j["sockets"][1]["module_bad_blocks"], nullptr);
     EXPECT_EQ(j["features"]["Bad block handling type"], 1);
     EXPECT_EQ(report.ExitStatus(), 1);
 }

@@ -25,6 +25,12 @@ constexpr uint32_t kPageBytes = 2112;
 constexpr size_t kBlockBytes = size_t{kPages} * kPageBytes;
 constexpr size_t kPartBytes = kBlockBytes * 2048;
 
+// Skip with at most 2045 bad blocks programs, verifies and reads 2048 - 2045
+// = 3 blocks: quick jobs for images of up to 3 blocks.
+const std::string kSkipThreeBlocks = "\"Bad block handling type\" = 1\n\"BB: max allowed\" = 2045\n";
+// Jobs whose sockets fail at power-up need no image operation.
+const char* const kPowerUpOnly = "operations = [\"id check\"]\n";
+
 struct JobRun {
     int status;
     std::string out;
@@ -268,6 +274,55 @@ TEST_F(UserJob, DemoIntoAnotherFolderNeverReplacesAnEarlierRun)
     EXPECT_EQ(FileText(m_output / "report.json"), first);
 }
 
+// --- Inputs inside the output folder, and a refused run's folder -------------
+
+TEST_F(UserJob, InputsInsideTheOutputFolderAreReadBeforeItIsReplacedAndKept)
+{
+    // The first run leaves a dump of socket 2, and the image lies in the
+    // folder as a read-back; the second verifies the part that dump
+    // describes against it, into the same folder with overwrite.
+    const std::string image = MainImage(3);
+    m_folder.Write("image.bin", image);
+    const std::string features = "[features]\n" + kSkipThreeBlocks;
+    const JobRun first = RunJob("image = \"image.bin\"\nimage_layout = \"main\"\nsockets = [2]\n"
+                                "operations = [\"erase\", \"program\"]\n" + features);
+    ASSERT_EQ(first.status, runner::kExitPassed) << first.err << first.text;
+    const std::string dump = FileText(m_output / "socket2.dump");
+    ASSERT_FALSE(dump.empty());
+    m_folder.Write("out/readback.bin", image);
+
+    const JobRun again = RunJob("image = \"out/readback.bin\"\nimage_layout = \"main\"\nsockets = [2]\n"
+                                "overwrite = true\noperations = [\"verify\"]\ndumps = \"none\"\n" + features +
+                                "[socket.2]\npreload = \"out/socket2.dump\"\n");
+    ASSERT_EQ(again.status, runner::kExitPassed) << again.err << again.text;
+    EXPECT_EQ(again.report["operations"][2]["name"], "verify");
+    EXPECT_EQ(again.report["operations"][2]["result"], 0);
+    // The inputs are kept; the earlier run's report is replaced.
+    EXPECT_EQ(FileText(m_output / "socket2.dump"), dump);
+    EXPECT_EQ(FileText(m_output / "readback.bin"), image);
+    EXPECT_EQ(again.report["operations"].size(), 4u);
+}
+
+TEST_F(UserJob, AFolderHoldingOnlyARefusedRunIsReplaced)
+{
+    m_folder.Write("image.bin", MainImage(1));
+    const std::string head = "image = \"image.bin\"\nimage_layout = \"main\"\nsockets = [1]\n";
+    const JobRun refused = RunJob(head + "[features]\n\"Bad block handling typ\" = 1\n");
+    ASSERT_EQ(refused.status, runner::kExitCannotRun) << refused.err;
+    ASSERT_TRUE(fs::exists(m_output / "report.json"));
+
+    // The job mended, into the same folder, without overwrite.
+    const JobRun mended = RunJob(head + "[features]\n" + kSkipThreeBlocks);
+    ASSERT_EQ(mended.status, runner::kExitPassed) << mended.err << mended.text;
+    EXPECT_EQ(mended.report["refused"], nullptr);
+
+    // A passed run's folder is kept as before.
+    const JobRun third = RunJob(head + "[features]\n" + kSkipThreeBlocks);
+    EXPECT_EQ(third.status, runner::kExitCannotRun);
+    EXPECT_NE(third.err.find("of an earlier run"), std::string::npos) << third.err;
+    EXPECT_EQ(FileText(m_output / "report.json"), mended.report.dump(2) + "\n");
+}
+
 // --- Failure reasons ------------------------------------------------------------
 
 TEST_F(UserJob, FailureReasonsQuoteTheModulesTextsAboutEachSocket)
@@ -306,6 +361,136 @@ stuck_busy = true
     EXPECT_NE(run.text.find("        To many bad blocks on Skt3, need:5 blocks\n"), std::string::npos) << run.text;
 }
 
+// "Generic Multiple Partition" features: partition 1 is blocks 0-3 with
+// two blocks of data, the other 15 are unused.
+std::string GenericPartitionFeatures()
+{
+    std::string features = "\"Bad block handling type\" = 116\n\"QMP Partition 1 Start\" = 0\n"
+                           "\"QMP Partition 1 End\" = 3\n\"QMP Partition 1 Length\" = 2\n";
+    for (int i = 2; i <= 16; ++i) {
+        const std::string name = "\"QMP Partition " + std::to_string(i);
+        features += name + " Start\" = 0xFFFFFFFF\n" + name + " End\" = 0\n" + name + " Length\" = 0\n";
+    }
+    return features;
+}
+
+TEST_F(UserJob, ModuleTextsGoUnderTheSocketTheyAreAbout)
+{
+    // "DUTn" is the socket number in the partition scheme's line and the DUT
+    // number (socket 5 - n) in the File System scheme's; StdNand numbers its
+    // "Dut#i" lines from 0 (socket 4 - i).
+    struct Case {
+        const char* name;
+        std::string features;
+        const char* operations;
+        std::string sockets;                        // the job's socket tables
+        std::map<int, std::string> expected;        // a failing socket's line
+        const char* fpga = "accelerated";
+    };
+    const Case cases[] = {
+        {"partition scheme, two sockets failing", GenericPartitionFeatures(), kPowerUpOnly,
+         "[socket.1]\nbad_blocks = [1, 2, 3]\n[socket.2]\nbad_blocks = [1, 2, 3]\n",
+         {{1, "Not enough blocks in partition 0 on DUT1 "}, {2, "Not enough blocks in partition 0 on DUT2 "}}},
+        {"File System scheme, two sockets failing", "\"Bad block handling type\" = 11\n\"BB: max allowed\" = 526\n",
+         kPowerUpOnly,
+         "[socket.2]\nbad_blocks = [0]\n[socket.3]\nbad_blocks = [0]\n",
+         {{2, "Block 0 for map table is bad on DUT3."}, {3, "Block 0 for map table is bad on DUT2."}}},
+        {"StdNand's verify by the register path",
+         kSkipThreeBlocks + "\"Error bits allowed in one page\" = 1\n", "operations = [\"program\", \"verify\"]\n",
+         "[socket.3.faults]\nbit_flips = [{ block = 0, page = 0, byte = 10, mask = 0xFF }]\n",
+         {{3, "Dut#1 found ErrorBits#8 till byte#10 (in one page), block=#0, page=#0"}},
+         "standard"},
+    };
+    m_folder.Write("image.bin", MainImage(2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_output);
+        const JobRun run = RunJob("image = \"image.bin\"\nimage_layout = \"main\"\nfpga = \"" + std::string(c.fpga) +
+                                  "\"\n" + c.operations + "[features]\n" + c.features + c.sockets);
+        ASSERT_EQ(run.status, runner::kExitSocketFailed) << run.err << run.text;
+        for (const json& socket : run.report["sockets"]) {
+            const int number = socket["socket"];
+            const auto texts = socket["module_texts"].get<std::vector<std::string>>();
+            const auto expected = c.expected.find(number);
+            EXPECT_EQ(socket["passed"].get<bool>(), expected == c.expected.end()) << socket;
+            for (const auto& [other, line] : c.expected)
+                EXPECT_EQ(std::count(texts.begin(), texts.end(), line), other == number ? 1 : 0)
+                    << "socket " << number << ": " << line;
+        }
+        EXPECT_EQ(run.report.at("unclaimed_texts"), json::array()) << c.name;
+    }
+}
+
+TEST_F(UserJob, APartThatNeverGetsReadyOrIsWriteProtectedIsNamed)
+{
+    m_folder.Write("image.bin", MainImage(2));
+    for (const char* fpga : {"accelerated", "standard"}) {
+        SCOPED_TRACE(fpga);
+        fs::remove_all(m_output);
+        const JobRun run = RunJob("image = \"image.bin\"\nimage_layout = \"main\"\nsockets = [1, 2, 3]\nfpga = \"" +
+                                  std::string(fpga) + "\"\n[features]\n" + kSkipThreeBlocks +
+                                  "[socket.2.faults]\nstuck_busy = true\n"
+                                  "[socket.3.faults]\nwrite_protected = true\n");
+        ASSERT_EQ(run.status, runner::kExitSocketFailed) << run.err << run.text;
+        const json& sockets = run.report["sockets"];
+        EXPECT_TRUE(sockets[0]["passed"].get<bool>());
+        EXPECT_EQ(sockets[1]["failure"], (json{{"operation", "power up"},
+                                               {"reason", "the part never became ready: read miscompare"}}));
+        EXPECT_EQ(sockets[2]["failure"], (json{{"operation", "erase"},
+                                               {"reason", "the part is write protected (status): erase miscompare"}}));
+    }
+}
+
+TEST_F(UserJob, ABadBlockMarkInTheDataToProgramIsTheImagesFaultNotThePartsOne)
+{
+    const std::string line = "(\"Datafile has invalid bad block mark: blk=0, page=0\")";
+    const std::string generated = "the image's own page carries no mark there: the mark is in a page the scheme "
+                                  "generated; \"Check BB Marker In DataFile\" = 0 turns the check off";
+    // Skip with an image whose first page carries a mark in spare byte 0;
+    // Straven's reserved-area scheme, whose table page in block 0 carries
+    // one by its layout, with an image of main areas only.
+    std::string marked(2 * kBlockBytes, '\x5A');
+    for (uint32_t p = 0; p < 2 * kPages; ++p)
+        std::fill_n(marked.begin() + static_cast<long>(p * kPageBytes + kMainBytes), kPageBytes - kMainBytes, '\xFF');
+    marked[kMainBytes] = '\0';
+    m_folder.Write("marked.bin", marked);
+    m_folder.Write("main.bin", MainImage(2));
+    const std::string straven = "\"Bad block handling type\" = 222\n\"Svk: Manufactory ID\" = 0x12\n"
+                                "\"Svk: Device ID\" = 0x34\n\"Svk: Number of Reserved blocks\" = 20\n";
+    struct Case {
+        const char* name;
+        std::string job;
+        bool schemePage;
+    };
+    const Case cases[] = {
+        {"the image's page", "image = \"marked.bin\"\n[features]\n" + kSkipThreeBlocks, false},
+        {"the scheme's page", "image = \"main.bin\"\nimage_layout = \"main\"\n[features]\n" + straven, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_output);
+        const JobRun run = RunJob("sockets = [1, 2]\n" + c.job);
+        ASSERT_EQ(run.status, runner::kExitSocketFailed) << run.err << run.text;
+        ASSERT_EQ(run.report.at("job_causes").size(), 1u) << run.report.at("job_causes");
+        const std::string cause = run.report.at("job_causes")[0];
+        EXPECT_EQ(cause.rfind("the image, not the parts, is at fault: ", 0), 0u) << cause;
+        EXPECT_NE(cause.find(line), std::string::npos) << cause;
+        EXPECT_NE(cause.find("error 553 at nand/StdNandScan.cpp"), std::string::npos) << cause;
+        EXPECT_EQ(cause.find(generated) != std::string::npos, c.schemePage) << cause;
+        EXPECT_NE(run.text.find("\nThe job:\n  " + cause + "\n"), std::string::npos) << run.text;
+        for (const json& socket : run.report["sockets"])
+            EXPECT_EQ(socket["failure"]["reason"].get<std::string>().rfind(
+                          "the data to program carry a bad-block mark, the part is not at fault: error 553 at ", 0),
+                      0u)
+                << socket;
+    }
+    // The feature named turns the check off, and the scheme's job passes.
+    fs::remove_all(m_output);
+    const JobRun off = RunJob("sockets = [1]\nimage = \"main.bin\"\nimage_layout = \"main\"\noperations = [\"program\"]\n"
+                              "[features]\n" + straven + "\"Check BB Marker In DataFile\" = 0\n");
+    EXPECT_EQ(off.status, runner::kExitPassed) << off.err << off.text;
+}
+
 TEST_F(UserJob, ModuleTextsAreQuotedWithoutTheirLineEnd)
 {
     // A main and spare image whose first page carries a bad-block mark: the
@@ -329,9 +514,8 @@ TEST_F(UserJob, ModuleTextsAreQuotedWithoutTheirLineEnd)
 TEST_F(UserJob, MiscompareSaysWhichBlockIsTheImagesAndWhichTheDevices)
 {
     m_folder.Write("image.bin", MainImage(3));
-    const JobRun run = RunJob(R"(image = "image.bin"
+    const std::string job = R"(image = "image.bin"
 image_layout = "main"
-sockets = [2]
 operations = ["program"]
 [features]
 "Bad block handling type" = 1
@@ -339,11 +523,31 @@ operations = ["program"]
 bad_blocks = [1]
 [socket.2.faults]
 program_fail_pages = [[2, 5]]
-)");
+)";
+    const JobRun run = RunJob("sockets = [2]\n" + job);
     ASSERT_EQ(run.status, runner::kExitSocketFailed) << run.err << run.text;
     EXPECT_EQ(run.report["sockets"][0]["failure"]["reason"], "program miscompare at image block 1, device block 2, page 5");
     // The block whose program failed does not hold the image block.
     EXPECT_EQ(run.report["sockets"][0]["placement"][1]["match"], "differs") << run.report["sockets"][0];
+    // The list of miscompares says the same.
+    EXPECT_EQ(run.report["miscompares"][0].at("where"), "image block 1, device block 2, page 5");
+    EXPECT_NE(run.text.find("\nMiscompares:\n  program (program): socket 2, image block 1, device block 2, page 5, "
+                            "value "),
+              std::string::npos)
+        << run.text;
+
+    // One miscompare of two sockets whose parts hold image block 1 in
+    // different device blocks names each socket's.
+    fs::remove_all(m_output);
+    const JobRun two = RunJob("sockets = [1, 2]\n" + job + "[socket.1.faults]\nprogram_fail_pages = [[1, 5]]\n");
+    ASSERT_EQ(two.status, runner::kExitSocketFailed) << two.err << two.text;
+    ASSERT_EQ(two.report["miscompares"].size(), 1u) << two.report["miscompares"];
+    EXPECT_EQ(two.report["miscompares"][0].at("where"),
+              "on socket 1 image block 1, device block 1, page 5; on socket 2 image block 1, device block 2, page 5");
+    EXPECT_NE(two.text.find("program (program): socket 1,2, on socket 1 image block 1, device block 1, page 5; "
+                            "on socket 2 image block 1, device block 2, page 5, value "),
+              std::string::npos)
+        << two.text;
 }
 
 // --- Placement from the scheme's own translation -------------------------------
@@ -418,12 +622,18 @@ sockets = [1, 2]
 preload = "target.dump"
 )");
     ASSERT_EQ(run.status, runner::kExitPassed) << run.err << run.text;
+    // Block 3, marked by the target, is no factory bad block; the module's
+    // scan found it, and the report and the bad-block list say so.
     const json& two = run.report["sockets"][1];
     EXPECT_EQ(two["factory_bad_blocks"], json::array());
-    EXPECT_NE(run.text.find("socket 2: PASS\n      factory bad blocks: none\n      image blocks -> device blocks: "
-                            "0-2 -> 0-2, 3-4 -> 4-5\n"),
+    EXPECT_EQ(two.at("module_bad_blocks"), json::array({3}));
+    EXPECT_EQ(run.report["sockets"][0].at("module_bad_blocks"), json::array());
+    EXPECT_NE(run.text.find("socket 2: PASS\n      factory bad blocks: none\n      bad blocks the module found: 3\n"
+                            "      image blocks -> device blocks: 0-2 -> 0-2, 3-4 -> 4-5\n"),
               std::string::npos)
         << run.text;
+    EXPECT_EQ(FileText(m_output / "socket2.bad"), "3\n");
+    EXPECT_EQ(FileText(m_output / "socket1.bad"), "");
     // The erase left the block the scan found bad alone and erased block 6.
     const fs::path dump = m_output / "socket2.dump";
     EXPECT_EQ(FileBytes(dump, 3 * kBlockBytes, kBlockBytes),

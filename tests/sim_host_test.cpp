@@ -5,6 +5,7 @@
 
 #include "sim/host/PlainProgrammer.h"
 #include "sim/host/Host.h"
+#include "sim/programmer/Programmer.h"
 
 namespace {
 
@@ -150,6 +151,31 @@ TEST_F(HostTest, MiscompareFailsSocketsForTheJobAndAnswersByPolicy)
         EXPECT_EQ(host.Miscompares()[1].address, 0x5003u);
         EXPECT_EQ(host.Miscompares()[1].value, 0xAB);
     }
+}
+
+TEST_F(HostTest, AMiscompareRecordsWhereItFallsInTheEventLogAndTheFailedDutsLastWords)
+{
+    // The plain register file keeps no DUT words; the programmer does.
+    host.EventLogPost("first");
+    host.EventLogPost("second");
+    host.MiscompareReport(AlgorithmTypes::READ, 0b0101, 0, 0);
+    host.EventLogPost("third");
+    host.MiscompareReport(AlgorithmTypes::READ, 0b0010, 0, 0);
+    ASSERT_EQ(host.MiscompareContexts().size(), 2u);
+    EXPECT_EQ(host.MiscompareContexts()[0].eventLogEntries, 2u);
+    EXPECT_EQ(host.MiscompareContexts()[1].eventLogEntries, 3u);
+    for (const sim::MiscompareContext& m : host.MiscompareContexts())
+        for (const std::optional<uint16_t>& word : m.lastWords)
+            EXPECT_FALSE(word.has_value());
+
+    sim::Programmer programmer;
+    Host onProgrammer(programmer);
+    onProgrammer.MiscompareReport(AlgorithmTypes::ERASE, 0b0100, 0, 0xC0);
+    const auto& words = onProgrammer.MiscompareContexts().at(0).lastWords;
+    EXPECT_EQ(words[2], std::optional<uint16_t>(programmer.DutLastWord(3)));
+    EXPECT_FALSE(words[0].has_value());
+    EXPECT_FALSE(words[1].has_value());
+    EXPECT_FALSE(words[3].has_value());
 }
 
 TEST_F(HostTest, ASocketSwitchedOffForABlockIsStillInTheJob)

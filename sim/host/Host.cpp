@@ -228,10 +228,12 @@ void Host::NandPinsAssign(uint32_t width, uint32_t we, uint32_t oe, uint32_t ale
 
 int Host::MiscompareReport(AlgorithmTypes::DEV_OP_E op, uint8_t dutMask, uint32_t address, uint16_t value)
 {
+    MiscompareContext context{m_eventLog.size(), {}};
     // Bits 4-7 of the mask carry sequencer time-outs; only DUTs 1-4 fail.
     for (unsigned dut = 1; dut <= 4; ++dut) {
         if (!(dutMask & (1u << (dut - 1))))
             continue;
+        context.lastWords[dut - 1] = m_hardware.DutLastWord(dut);
         m_sockets[4 - dut].failed = true;
         m_hardware.DutFail(dut);
     }
@@ -242,6 +244,7 @@ int Host::MiscompareReport(AlgorithmTypes::DEV_OP_E op, uint8_t dutMask, uint32_
     case MiscomparePolicy::AlwaysGoOn: answer = 1; break;
     }
     m_miscompares.push_back({op, dutMask, address, value, answer});
+    m_miscompareContexts.push_back(context);
     return answer;
 }
 

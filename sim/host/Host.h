@@ -6,6 +6,7 @@
 // and calls the module's operations at its own operation boundary.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,13 @@ struct MiscompareRecord {
     uint32_t address;
     uint16_t value;
     int answer;
+};
+
+// What the host saw at a miscompare besides its record.
+struct MiscompareContext {
+    size_t eventLogEntries;  // event-log entries posted before it
+    // Index d - 1: the word that failed DUT d returned in its last read.
+    std::array<std::optional<uint16_t>, 4> lastWords;
 };
 
 // A call whose effect is only to be recorded: supplies, pins, modes.
@@ -136,6 +144,8 @@ public:
     const std::vector<std::string>& EventLog() const { return m_eventLog; }
     const std::vector<ErrorRecord>& Errors() const { return m_errors; }
     const std::vector<MiscompareRecord>& Miscompares() const { return m_miscompares; }
+    // One per miscompare, in the same order.
+    const std::vector<MiscompareContext>& MiscompareContexts() const { return m_miscompareContexts; }
     const std::vector<HostCall>& Calls() const { return m_calls; }
     const std::vector<OperationOutcome>& Outcomes() const { return m_outcomes; }
     size_t LiveBuffers() const { return m_buffers.size(); }
@@ -227,6 +237,7 @@ private:
     std::vector<std::string> m_eventLog;
     std::vector<ErrorRecord> m_errors;
     std::vector<MiscompareRecord> m_miscompares;
+    std::vector<MiscompareContext> m_miscompareContexts;
     std::vector<HostCall> m_calls;
     std::vector<OperationOutcome> m_outcomes;
 };

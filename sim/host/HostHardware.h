@@ -30,6 +30,10 @@ public:
     // The host has failed the DUT for the rest of the job: it leaves the
     // active-DUT mask and stays out of it.
     virtual void DutFail(unsigned dut) = 0;
+    // The word DUT d (1 to 4) returned in the last read (host ids 13-16): the
+    // status that a failed status compare read. Nothing where the hardware
+    // keeps none.
+    virtual std::optional<uint16_t> DutLastWord(unsigned /*dut*/) const { return std::nullopt; }
 
     // Supply 1 to 3 set to `level` (0 = off); the part is powered while
     // supply 1 is on.

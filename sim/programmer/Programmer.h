@@ -158,6 +158,7 @@ public:
     uint32_t CompareMaskAddress() override { return kFpgaBase + kCompareMask; }
     uint32_t SingleSocketAddress() override { return kFpgaBase + kSinglePort; }
     void DutEnable(unsigned dut, bool on) override;
+    std::optional<uint16_t> DutLastWord(unsigned dut) const override { return m_dutData[dut - 1]; }
     void DutFail(unsigned dut) override;
     void SupplySet(unsigned supply, uint16_t level) override;
     void PinDrive(uint32_t pin, uint32_t level) override;

@@ -459,7 +459,8 @@ const char* const kJobFileHelp = R"(JOB FILE (TOML; relative paths are taken fro
                              the first of sockets)
   output = "out/job"         the output folder (required here or by --output)
   overwrite = false          true: an earlier run's output in the folder may
-                             be replaced
+                             be replaced (a refused run's output always may;
+                             an image or preload inside the folder is kept)
   dumps = "used"             the part dumps: "used" each part up to its last
                              block that holds anything but erased bytes and
                              factory marks, "full" whole parts, "none" no
@@ -496,9 +497,14 @@ const char* const kJobFileHelp = R"(JOB FILE (TOML; relative paths are taken fro
 OUTPUT FOLDER
   report.txt, report.json    per operation and socket: pass or fail with the
                              reason and the module's event-log lines and
-                             error texts about the socket; error reports,
+                             error texts about the socket (a "DUTn" line is
+                             the socket's whose failure follows it; one that
+                             none follows is quoted for the job); the job's
+                             own causes (data to program that carry a
+                             bad-block mark); error reports,
                              miscompares, simulated programmer time; per
-                             socket its factory bad blocks and, from the
+                             socket its factory bad blocks, the blocks the
+                             module's scan found bad and, from the
                              scheme's own translation, the device block of
                              each image block, marked where the block differs
                              from the image (a scheme's table, tag or ECC
@@ -509,7 +515,8 @@ OUTPUT FOLDER
   socket<N>.dump             raw part, main and spare bytes page after page,
                              from block 0 (see dumps); a prefix of the
                              whole-part layout (276 MB for NAND02GW3B)
-  socket<N>.bad              the part's factory bad blocks, one per line
+  socket<N>.bad              the part's bad blocks, factory-bad or found bad
+                             by the module, one per line
   readback.bin               the image a read brought back (read jobs)
 
 EXIT STATUS

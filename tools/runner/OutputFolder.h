@@ -25,9 +25,11 @@ public:
     static constexpr const char* kReadback = "readback.bin";
 
     // Creates the folder and checks that it can be written. When an earlier
-    // run's output is there: a JobError, or with `overwrite` that output is
-    // removed.
-    OutputFolder(std::filesystem::path folder, bool overwrite);
+    // run's output is there: a JobError, or with `overwrite`, or when that
+    // run was refused (its report says so, and every run's files are those
+    // of the last run), that output is removed. Files among `inputs` (the
+    // job's image and preloads, read before) are kept.
+    OutputFolder(std::filesystem::path folder, bool overwrite, const std::vector<std::filesystem::path>& inputs = {});
 
     const std::filesystem::path& Path() const { return m_folder; }
     // Writes one file; a failure is a JobError naming it.

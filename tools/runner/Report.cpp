@@ -1,6 +1,8 @@
 #include "tools/runner/Report.h"
 
 #include <cstdio>
+#include <ostream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -173,12 +175,27 @@ std::string ReportText(const Report& r)
                 out << "      socket " << s.socket << ": " << s.reason << "\n";
     }
 
+    if (!r.jobCauses.empty() || !r.unclaimedTexts.empty())
+        out << "\nThe job:\n";
+    for (const std::string& cause : r.jobCauses)
+        out << "  " << cause << "\n";
+    if (!r.unclaimedTexts.empty()) {
+        out << "  the module's lines that name a DUT no socket's failure ties to (its whole event log: "
+            << r.eventLogFile << "):\n";
+        for (size_t i = 0; i < r.unclaimedTexts.size() && i < kQuotedTexts; ++i)
+            out << "    " << r.unclaimedTexts[i] << "\n";
+        if (r.unclaimedTexts.size() > kQuotedTexts)
+            out << "    ... and " << r.unclaimedTexts.size() - kQuotedTexts << " more\n";
+    }
+
     out << "\nSockets:\n";
     for (const SocketReport& s : r.sockets) {
         out << "  socket " << s.socket << ": " << (s.passed ? "PASS" : "FAIL");
         if (s.failure)
             out << " (" << s.failure->operation << ": " << s.failure->reason << ")";
         out << "\n      factory bad blocks: " << List(s.factoryBadBlocks) << "\n";
+        if (s.moduleBadBlocks)
+            out << "      bad blocks the module found: " << List(*s.moduleBadBlocks) << "\n";
         if (!s.present)
             out << "      no part in the socket\n";
         if (!s.placement.empty())
@@ -213,8 +230,8 @@ std::string ReportText(const Report& r)
             const std::string sockets = Join(m.sockets, ",");
             char value[16];
             std::snprintf(value, sizeof value, "0x%04X", m.value);
-            out << "  " << m.operation << " (" << m.deviceOperation << "): socket " << sockets << ", block "
-                << m.block << " page " << m.page << ", value " << value << ", host answered "
+            out << "  " << m.operation << " (" << m.deviceOperation << "): socket " << sockets
+                << (m.where.empty() ? "" : ", " + m.where) << ", value " << value << ", host answered "
                 << (m.answer ? "go on" : "stop") << "\n";
         }
     }
@@ -237,6 +254,15 @@ std::string ReportText(const Report& r)
     else
         out << "RESULT: FAIL, socket" << (failed.size() == 1 ? " " : "s ") << Join(failed, ", ") << " failed\n";
     return out.str();
+}
+
+void BadBlockList(const SocketReport& s, std::ostream& out)
+{
+    std::set<uint32_t> bad(s.factoryBadBlocks.begin(), s.factoryBadBlocks.end());
+    if (s.moduleBadBlocks)
+        bad.insert(s.moduleBadBlocks->begin(), s.moduleBadBlocks->end());
+    for (uint32_t block : bad)
+        out << block << "\n";
 }
 
 nlohmann::json ReportJson(const Report& r)
@@ -285,6 +311,7 @@ nlohmann::json ReportJson(const Report& r)
                                                         {"reason", s.failure->reason}}
                                                  : json(nullptr)},
                            {"factory_bad_blocks", s.factoryBadBlocks},
+                           {"module_bad_blocks", s.moduleBadBlocks ? json(*s.moduleBadBlocks) : json(nullptr)},
                            {"placement", placement},
                            {"blocks_beyond_image", s.blocksBeyondImage},
                            {"module_texts", s.moduleTexts},
@@ -301,6 +328,7 @@ nlohmann::json ReportJson(const Report& r)
                                {"block", m.block},
                                {"page", m.page},
                                {"value", m.value},
+                               {"where", m.where},
                                {"answer", m.answer}});
     json errors = json::array();
     for (const ErrorReport& e : r.errors)
@@ -321,6 +349,8 @@ nlohmann::json ReportJson(const Report& r)
             {"miscompares", miscompares},
             {"errors", errors},
             {"notes", r.notes},
+            {"job_causes", r.jobCauses},
+            {"unclaimed_texts", r.unclaimedTexts},
             {"simulated_ns", r.simulatedNs},
             {"readback", r.readbackFile.empty() ? json(nullptr) : json(r.readbackFile)},
             {"event_log", r.eventLogFile},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct MiscompareReport {
     uint32_t page;
     uint16_t value;
     int answer;                                // the host's: nonzero goes on
+    // Where it lies, in image and device blocks as the failure reasons say
+    // it; empty: the module named no place.
+    std::string where = "";
 };
 
 struct ErrorReport {
@@ -82,6 +86,9 @@ struct SocketReport {
     bool passed = true;
     std::optional<Failure> failure;
     std::vector<uint32_t> factoryBadBlocks;
+    // The blocks the module's power-up scan found bad on the part (factory
+    // marks and marks a target left); none: the module made no scan.
+    std::optional<std::vector<uint32_t>> moduleBadBlocks;
     std::vector<Placement> placement;          // empty when nothing was programmed
     std::vector<uint32_t> blocksBeyondImage;   // device blocks the scheme wrote that hold no image block
     std::vector<std::string> moduleTexts;      // event-log lines and error texts that name the socket
@@ -106,6 +113,10 @@ struct Report {
     std::vector<MiscompareReport> miscompares;
     std::vector<ErrorReport> errors;
     std::vector<std::string> notes;            // what the host noticed beyond the results
+    std::vector<std::string> jobCauses;        // failures of the job as a whole, not of a part
+    // The module's lines that name a DUT but that no socket's miscompare
+    // ties to a socket.
+    std::vector<std::string> unclaimedTexts;
     uint64_t simulatedNs = 0;
     std::string readbackFile;
     std::string outputFolder;
@@ -122,6 +133,10 @@ struct Report {
 std::vector<Placement> PlacementRuns(const std::vector<BlockPlace>& places);
 
 std::string ReportText(const Report& report);
+// A socket's bad-block list (socket<N>.bad): every block bad on its part,
+// factory-bad or found bad by the module, one per line in ascending order.
+// The report keeps the two apart.
+void BadBlockList(const SocketReport& socket, std::ostream& out);
 nlohmann::json ReportJson(const Report& report);
 
 } // namespace runner

@@ -16,6 +16,7 @@
 #include "sim/ose/Kernel.h"
 #include "sim/ose/LoadModule.h"
 #include "sim/programmer/Programmer.h"
+#include "tools/runner/FailureCause.h"
 #include "tools/runner/Image.h"
 #include "tools/runner/InputFile.h"
 #include "tools/runner/ModuleText.h"
@@ -142,7 +143,6 @@ public:
         : m_job(job),
           m_device(*DeviceFind(job.device)),
           m_geometry(m_device.geometry),
-          m_output(job.output, job.overwrite),
           m_progress(progress),
           m_programmer(ProgrammerConfigOf(job, m_geometry)),
           m_platform(m_programmer),
@@ -155,11 +155,14 @@ public:
         m_report.features.assign(job.features.begin(), job.features.end());
         m_report.textFeatures.assign(job.textFeatures.begin(), job.textFeatures.end());
         m_report.wordsPreSwapped = job.wordsPreSwapped;
-        m_report.outputFolder = m_output.Path().string();
-        m_report.eventLogFile = (m_output.Path() / OutputFolder::kEventLog).string();
         SetUpParts();
         SetUpHost(std::move(image));
         m_report.imageBlocks = ImageBlocks();
+        // Every input is read now: an image or preload inside the folder is
+        // kept.
+        m_output.emplace(job.output, job.overwrite, Inputs());
+        m_report.outputFolder = m_output->Path().string();
+        m_report.eventLogFile = (m_output->Path() / OutputFolder::kEventLog).string();
     }
 
     Report Run()
@@ -168,10 +171,10 @@ public:
         m_algorithm = m_host.HandOver(module, kSignalTimeout);
         if (!m_algorithm) {
             sim::LoadModuleStop();
-            m_output.Write(OutputFolder::kDebug, sim::DebugOutput::Text());
+            m_output->Write(OutputFolder::kDebug, sim::DebugOutput::Text());
             throw JobError("the load module did not answer the host's hand-over (signal 3): it has no algorithm; "
                            "its debug output is in " +
-                           (m_output.Path() / OutputFolder::kDebug).string());
+                           (m_output->Path() / OutputFolder::kDebug).string());
         }
         RunOperations();
         if (!m_host.Destroy(kSignalTimeout))
@@ -209,6 +212,14 @@ private:
             if (setup.empty)
                 m_programmer.SocketPresentSet(DutOf(socket), false);
         }
+    }
+
+    std::vector<std::filesystem::path> Inputs() const
+    {
+        std::vector<std::filesystem::path> inputs = {m_job.image};
+        for (const auto& entry : m_job.sockets)
+            inputs.push_back(entry.second.preload);
+        return inputs;
     }
 
     void SetUpHost(std::vector<uint8_t> image)
@@ -262,6 +273,7 @@ private:
             readDone = readDone || op == Operation::Read;
         }
         // Before the power-down, while the scheme's maps describe the parts.
+        ModuleBadBlocksTake();
         PlaceImage();
         StepOnce("power down", kCodeIdentify, [this] { m_algorithm->PowerDown(); });
     }
@@ -395,6 +407,7 @@ private:
         const std::map<uint32_t, Failure> failedBefore = m_failed;
         const size_t miscompares = m_host.Miscompares().size();
         const size_t errors = m_host.Errors().size();
+        const size_t entries = m_host.EventLog().size();
         const uint64_t start = m_programmer.Clock().Now();
         m_host.OperationSet(code);
 
@@ -424,7 +437,7 @@ private:
         if (stopped)
             FailRemaining(name, name + " stopped by the host's answer to a miscompare");
         else if (outcome.error)
-            FailRemaining(name, ErrorText(*outcome.error));
+            FailRemaining(name, ErrorReason(*outcome.error, entries));
         else if (outcome.result && *outcome.result != 0 && m_failed.size() == failedBefore.size())
             FailRemaining(name, name + " answered " + std::to_string(*outcome.result) + " (" +
                                     ResultMeaning(*outcome.result) + ")");
@@ -454,10 +467,68 @@ private:
             std::reverse(entry.sockets.begin(), entry.sockets.end());
             for (uint32_t socket : entry.sockets)
                 if (m_job.sockets.count(socket) && !m_failed.count(socket))
-                    m_failed[socket] = {name, std::string(entry.deviceOperation) + " miscompare" +
-                                                  MiscompareWhere(entry, socket)};
+                    m_failed[socket] = {name, MiscompareReason(i, entry, socket)};
+            entry.where = MiscomparePlace(entry);
             m_report.miscompares.push_back(entry);
         }
+    }
+
+    // The miscompare in the module's words, after the cause it shows of the
+    // part where it shows one. A socket failed with a line of the module's
+    // own, and the power-down's re-scan (whose miscompare reports changed
+    // marks after reading them), show none.
+    std::string MiscompareReason(size_t index, const MiscompareReport& entry, uint32_t socket) const
+    {
+        const StdNand* nand = dynamic_cast<const StdNand*>(m_algorithm);
+        const bool explained = entry.operation == "power down" || LineBefore(index, socket);
+        const std::string cause =
+            explained ? "" : PartCause(m_host.Miscompares()[index], m_host.MiscompareContexts()[index], DutOf(socket),
+                                       nand ? nand->m_ReadyBitMask : 0x40);
+        return (cause.empty() ? "" : cause + ": ") + entry.deviceOperation + " miscompare" +
+               MiscompareWhere(entry, socket);
+    }
+
+    // Whether the module posted a line that may name the socket between
+    // the miscompare before this one and this one.
+    bool LineBefore(size_t index, uint32_t socket) const
+    {
+        const size_t entries = m_host.MiscompareContexts()[index].eventLogEntries;
+        const size_t before = index ? m_host.MiscompareContexts()[index - 1].eventLogEntries : 0;
+        if (entries == before)
+            return false;
+        const SocketNames names = SocketNamesOf(m_host.EventLog()[entries - 1]);
+        return names.sockets.count(socket) || names.duts.count(socket) || names.duts.count(5 - socket);
+    }
+
+    // Where a miscompare lies on all its sockets: the place they share, or
+    // each socket's.
+    std::string MiscomparePlace(const MiscompareReport& m) const
+    {
+        std::vector<std::string> places;
+        for (uint32_t socket : m.sockets) {
+            const std::string where = MiscompareWhere(m, socket);
+            places.push_back(where.rfind(" at ", 0) == 0 ? where.substr(4) : where);
+        }
+        if (std::adjacent_find(places.begin(), places.end(), std::not_equal_to<>()) == places.end())
+            return places.empty() ? "" : places[0];
+        std::string each;
+        for (size_t i = 0; i < places.size(); ++i)
+            each += (i ? "; on socket " : "on socket ") + std::to_string(m.sockets[i]) + " " + places[i];
+        return each;
+    }
+
+    // Why the error that ended an operation fails the sockets: the module's
+    // error, and where the module's check of the data to program found a
+    // bad-block mark, the job's reason that the image, not the parts, is at
+    // fault. `entries`: the event-log entries before the operation.
+    std::string ErrorReason(const sim::ErrorRecord& error, size_t entries)
+    {
+        const std::optional<ImageMark> mark = ImageMarkFound(m_host.EventLog(), entries);
+        if (!mark)
+            return ErrorText(error);
+        const bool marked = ImagePageMarked(Image(), m_geometry, *mark, Nand());
+        m_report.jobCauses.push_back(ImageMarkCause(*mark, marked, ErrorText(error)));
+        return "the data to program carry a bad-block mark, the part is not at fault: " + ErrorText(error);
     }
 
     // Where a miscompare lies, in the module's own numbers: program, verify,
@@ -713,21 +784,51 @@ private:
         return beyond;
     }
 
-    // The module's texts that name the socket: event-log lines and error
-    // reports, without their line ends.
-    std::vector<std::string> ModuleTextsOf(uint32_t socket) const
+    // The module's texts by the socket they are about, without their line
+    // ends: event-log lines, a "DUTn" line tied to the socket of the
+    // miscompare after it, and error texts that name a socket outright. The
+    // lines that name a DUT that no socket's failure ties to go to the job.
+    std::map<uint32_t, std::vector<std::string>> ModuleTexts()
     {
-        std::vector<std::string> texts;
-        for (const std::string& entry : m_host.EventLog()) {
-            std::istringstream lines(entry);
-            for (std::string line; std::getline(lines, line);)
-                if (NamesSocket(line, socket))
-                    texts.push_back(Trimmed(line));
+        std::vector<SocketFailure> failures;
+        for (size_t i = 0; i < m_host.Miscompares().size(); ++i) {
+            SocketFailure failure{m_host.MiscompareContexts()[i].eventLogEntries, {}};
+            for (uint32_t socket = 1; socket <= 4; ++socket)
+                if (m_host.Miscompares()[i].dutMask & (1u << (DutOf(socket) - 1)))
+                    failure.sockets.push_back(socket);
+            failures.push_back(failure);
         }
-        for (const sim::ErrorRecord& e : m_host.Errors())
-            if (NamesSocket(e.text, socket))
-                texts.push_back(ErrorText(e));
-        return texts;
+        AttributedTexts texts = AttributeEventLog(m_host.EventLog(), failures);
+        for (const sim::ErrorRecord& e : m_host.Errors()) {
+            const SocketNames names = SocketNamesOf(e.text);
+            for (uint32_t socket : names.sockets)
+                texts.bySocket[socket].push_back(ErrorText(e));
+            if (!names.duts.empty())
+                texts.unclaimed.push_back(ErrorText(e));
+        }
+        m_report.unclaimedTexts = texts.unclaimed;
+        return texts.bySocket;
+    }
+
+    // The blocks the module's power-up scan found bad on each socket's part,
+    // from the module's own table of them: per device block, the DUTs on
+    // which it is bad. A socket that failed by the end of the power-up with
+    // no block listed may never have been scanned: it gets no list.
+    void ModuleBadBlocksTake()
+    {
+        const StdNand* nand = dynamic_cast<const StdNand*>(m_algorithm);
+        if (!nand || !nand->m_PrimaryBadBlockInfo_p)
+            return;
+        for (const auto& entry : m_job.sockets) {
+            std::vector<uint32_t> found;
+            for (uint32_t block = 0; block < std::min(nand->m_DevBlocks, m_geometry.blocks); ++block)
+                if (nand->m_PrimaryBadBlockInfo_p[block] & (1u << (DutOf(entry.first) - 1)))
+                    found.push_back(block);
+            const auto failure = m_failed.find(entry.first);
+            if (found.empty() && failure != m_failed.end() && failure->second.operation == "power up")
+                continue;
+            m_moduleBad[entry.first] = found;
+        }
     }
 
     // The job's features that the module never asked for.
@@ -750,6 +851,7 @@ private:
 
     void Collect()
     {
+        std::map<uint32_t, std::vector<std::string>> texts = ModuleTexts();
         for (const auto& [socket, setup] : m_job.sockets) {
             SocketReport s;
             s.socket = socket;
@@ -759,7 +861,9 @@ private:
                 s.failure = m_failed[socket];
             sim::NandPart& part = m_programmer.Part(DutOf(socket));
             s.factoryBadBlocks = part.FactoryBadBlocks();
-            s.moduleTexts = ModuleTextsOf(socket);
+            s.moduleTexts = texts[socket];
+            if (m_moduleBad.count(socket))
+                s.moduleBadBlocks = m_moduleBad[socket];
             if (s.present) {
                 s.placement = PlacementRuns(m_places[socket]);
                 s.blocksBeyondImage = m_beyondImage[socket];
@@ -810,32 +914,32 @@ private:
         std::string log;
         for (const std::string& line : m_host.EventLog())
             log += line + (!line.empty() && line.back() == '\n' ? "" : "\n");
-        m_output.Write(OutputFolder::kEventLog, log);
-        m_output.Write(OutputFolder::kDebug, sim::DebugOutput::Text());
+        m_output->Write(OutputFolder::kEventLog, log);
+        m_output->Write(OutputFolder::kDebug, sim::DebugOutput::Text());
         for (const SocketReport& s : m_report.sockets) {
             if (!s.present)
                 continue;
             sim::NandPart& part = m_programmer.Part(DutOf(s.socket));
             if (!s.dumpFile.empty())
-                m_output.Write(s.dumpFile, [&](std::ostream& out) { DumpBlocks(part, s.dumpBlocks, out); });
-            m_output.Write(s.badBlockFile, [&](std::ostream& out) { part.DumpBadBlocks(out); });
+                m_output->Write(s.dumpFile, [&](std::ostream& out) { DumpBlocks(part, s.dumpBlocks, out); });
+            m_output->Write(s.badBlockFile, [&](std::ostream& out) { BadBlockList(s, out); });
         }
         if (!m_report.readbackFile.empty())
-            m_output.Write(OutputFolder::kReadback, [&](std::ostream& out) {
+            m_output->Write(OutputFolder::kReadback, [&](std::ostream& out) {
                 out.write(reinterpret_cast<const char*>(m_readback.data()),
                           static_cast<std::streamsize>(m_readback.size()));
             });
-        m_output.Write(OutputFolder::kReportText, ReportText(m_report));
+        m_output->Write(OutputFolder::kReportText, ReportText(m_report));
         // Texts of the module are bytes: any that are not UTF-8 are replaced.
         const std::string json = ReportJson(m_report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-        m_output.Write(OutputFolder::kReportJson, json + "\n");
+        m_output->Write(OutputFolder::kReportJson, json + "\n");
     }
 
     const Job& m_job;
     const Device& m_device;
     const sim::NandGeometry& m_geometry;
     std::vector<uint8_t> m_readback;
-    OutputFolder m_output;
+    std::optional<OutputFolder> m_output;  // prepared once every input is read
     Progress& m_progress;
     sim::Programmer m_programmer;
     PlatformInstall m_platform;
@@ -844,6 +948,7 @@ private:
     std::map<uint32_t, Failure> m_failed;               // by socket: the first failure
     std::map<uint32_t, std::vector<BlockPlace>> m_places;  // by socket: each image block's place
     std::map<uint32_t, std::vector<uint32_t>> m_beyondImage;  // by socket: blocks the scheme wrote besides
+    std::map<uint32_t, std::vector<uint32_t>> m_moduleBad;  // by socket: the blocks the module found bad
     // What the scheme's translation reported when the runner asked it.
     mutable std::set<std::string> m_translationErrors;
     Report m_report;
