@@ -91,9 +91,9 @@ protected:
         std::string text;
     };
 
-    Run RunJob(const std::string& job) const
+    Run RunJob(const std::string& job, const std::string& image = MainImage()) const
     {
-        m_folder.Write("image.bin", MainImage());
+        m_folder.Write("image.bin", image);
         const fs::path file = m_folder.Write(
             "job.toml", "image = \"image.bin\"\nimage_layout = \"main\"\n" + job);
         std::ostringstream out, err;
@@ -192,6 +192,52 @@ TEST_F(SocketFaults, BlocksAFailedSocketNeverProgrammedAreNotProgrammed)
         << run.text;
     EXPECT_EQ(DumpMain(2, 2, 0), std::string(kMainBytes, '\xFF'));
     EXPECT_EQ(DumpMain(1, 2, 0), MainImage().substr(2 * kPages * kMainBytes, kMainBytes));
+}
+
+// The Windows CE scheme moves every image page one page down the part: page
+// 0 of an image block lands on the last page of the block before. A file
+// that ends early in a block leaves that block's device block programmed
+// with erased pages only, and its data one block lower: the part holds the
+// image, and no socket fails.
+TEST_F(SocketFaults, AnImageBlockWhoseDataTheSchemeMovesToTheBlockBeforeIsNotLeftWithoutData)
+{
+    const std::string tail(100, '\x5A');
+    for (const char* fpga : kFpgas) {
+        SCOPED_TRACE(fpga);
+        const Run run = RunJob(std::string("fpga = \"") + fpga + "\"\nsockets = [1, 2]\noverwrite = true\n" +
+                                   "[features]\n\"Bad block handling type\" = 16\n",
+                               MainImage() + tail);
+        ASSERT_FALSE(run.report.is_null()) << run.text;
+        EXPECT_EQ(run.status, 0) << run.text;
+        EXPECT_NE(run.text.find("image blocks -> device blocks: 0-4 -> 0-4 (differs)\n"),
+                  std::string::npos)
+            << run.text;
+        const std::string image = MainImage();
+        for (uint32_t socket : {1u, 2u}) {
+            EXPECT_EQ(run.report["sockets"][socket - 1]["passed"], true) << run.text;
+            EXPECT_EQ(DumpMain(socket, 3, kPages - 1), tail + std::string(kMainBytes - tail.size(), '\xFF'));
+            EXPECT_EQ(DumpMain(socket, 0, 0), image.substr(kMainBytes, kMainBytes));
+            EXPECT_EQ(DumpMain(socket, 4, 0), std::string(kMainBytes, '\xFF'));
+        }
+    }
+}
+
+// Erased pages in place of image data that the part holds nowhere else are
+// no data: the OMAP partition scheme fills its first partition with copies
+// of an erased image block 0, and the image's blocks 1 and 2 are lost.
+TEST_F(SocketFaults, ErasedPagesInPlaceOfDataThePartHoldsNowhereLeaveTheBlockWithoutData)
+{
+    std::string image = MainImage();
+    std::fill_n(image.begin(), kPages * kMainBytes, '\xFF');
+    const Run run = RunJob("sockets = [1]\n[features]\n\"Bad block handling type\" = 120\n"
+                           "\"SMP Partition Number\" = 1\n\"SMP Partition 1 Start\" = 0\n"
+                           "\"SMP Partition 1 End\" = 255\n\"SMP Partition 1 Length\" = 256\n",
+                           image);
+    ASSERT_FALSE(run.report.is_null()) << run.text;
+    EXPECT_EQ(run.status, 1) << run.text;
+    EXPECT_EQ(run.report["sockets"][0]["failure"]["reason"],
+              "image blocks 1-2 hold data but device blocks 1-2 are erased: the scheme gave no data for them");
+    EXPECT_EQ(DumpMain(1, 1, 0), std::string(kMainBytes, '\xFF'));
 }
 
 } // namespace

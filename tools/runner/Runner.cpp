@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include "bbm/SchemeList.h"
 #include "include/DevRecords.h"
@@ -676,7 +678,7 @@ private:
                     reason.empty() ? "the scheme places it on no block of this part" : reason};
         if (DeviceBlockHolds(Part(socket), *device, block))
             return {*device, BlockPlace::Same, ""};
-        if (!Part(socket).BlockBlank(*device))
+        if (!Part(socket).BlockBlank(*device) || DataMovedOut(socket, *device, block))
             return {*device, BlockPlace::Differs, ""};
         const auto failed = m_failed.find(socket);
         return {BlockPlace::kNone, BlockPlace::NotProgrammed,
@@ -684,12 +686,72 @@ private:
                                          : "the scheme gave it no data: its device block is erased"};
     }
 
+    // Whether the scheme programmed the good device block with erased pages
+    // only and the image block's pages lie elsewhere on the part: a layout
+    // that moves pages across block bounds (one page down, say) leaves such
+    // a block blank without losing the image's data.
+    bool DataMovedOut(uint32_t socket, uint32_t device, uint32_t block)
+    {
+        const sim::NandPart& part = Part(socket);
+        if (IsFactoryBad(part, device) || !AnyPageProgrammed(part, device))
+            return false;
+        const uint32_t pageBytes = m_geometry.PageBytes();
+        for (uint32_t page = 0; page < m_geometry.pagesPerBlock; ++page) {
+            const uint8_t* expected = Image().data() + (size_t{block} * m_geometry.pagesPerBlock + page) * pageBytes;
+            const bool blank = std::all_of(expected, expected + pageBytes, [](uint8_t b) { return b == 0xFF; });
+            if (!blank && !PartHoldsPage(socket, expected))
+                return false;
+        }
+        return true;
+    }
+
+    static bool AnyPageProgrammed(const sim::NandPart& part, uint32_t device)
+    {
+        for (uint32_t page = 0; page < part.Geometry().pagesPerBlock; ++page)
+            if (part.ProgramCount(device, page) != 0)
+                return true;
+        return false;
+    }
+
+    static size_t PageHash(const uint8_t* raw, uint32_t bytes)
+    {
+        return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(raw), bytes));
+    }
+
+    // Whether a good block of the socket's part holds the raw page. The
+    // part's pages are indexed once, when the first page is looked for.
+    bool PartHoldsPage(uint32_t socket, const uint8_t* raw)
+    {
+        const sim::NandPart& part = Part(socket);
+        const uint32_t pages = m_geometry.pagesPerBlock;
+        const uint32_t bytes = m_geometry.PageBytes();
+        auto [index, fresh] = m_pageIndex.try_emplace(socket);
+        for (uint32_t device = 0; fresh && device < m_geometry.blocks; ++device) {
+            if (IsFactoryBad(part, device))
+                continue;
+            for (uint32_t page = 0; page < pages; ++page)
+                if (!part.PageErased(device, page))
+                    index->second.emplace(PageHash(part.PageRead(device, page).data(), bytes), device * pages + page);
+        }
+        const auto [first, last] = index->second.equal_range(PageHash(raw, bytes));
+        return std::any_of(first, last, [&](const auto& entry) {
+            const std::vector<uint8_t> stored = part.PageRead(entry.second / pages, entry.second % pages);
+            return std::equal(stored.begin(), stored.end(), raw);
+        });
+    }
+
+    static bool IsFactoryBad(const sim::NandPart& part, uint32_t device)
+    {
+        const std::vector<uint32_t> bad = part.FactoryBadBlocks();
+        return std::binary_search(bad.begin(), bad.end(), device);
+    }
+
     // The faults of one socket's placement, in runs of image blocks.
     class BlockFaults {
     public:
         void Judge(uint32_t block, const BlockPlace& place, std::optional<uint32_t> device, const sim::NandPart& part)
         {
-            if (device && part.BlockBlank(*device))
+            if (device && part.BlockBlank(*device) && place.match != BlockPlace::Differs)
                 Add(Kind::Erased, block, *device, "");
             else if (device && IsFactoryBad(part, *device))
                 Add(Kind::FactoryBad, block, *device, "");
@@ -712,12 +774,6 @@ private:
             uint32_t imageBlock, deviceBlock, count;
             std::string reason;
         };
-
-        static bool IsFactoryBad(const sim::NandPart& part, uint32_t device)
-        {
-            const std::vector<uint32_t> bad = part.FactoryBadBlocks();
-            return std::binary_search(bad.begin(), bad.end(), device);
-        }
 
         void Add(Kind kind, uint32_t block, uint32_t device, const std::string& reason)
         {
@@ -947,6 +1003,7 @@ private:
     TWAlgorithm* m_algorithm = nullptr;
     std::map<uint32_t, Failure> m_failed;               // by socket: the first failure
     std::map<uint32_t, std::vector<BlockPlace>> m_places;  // by socket: each image block's place
+    std::map<uint32_t, std::unordered_multimap<size_t, uint32_t>> m_pageIndex;  // by socket: page hash -> row
     std::map<uint32_t, std::vector<uint32_t>> m_beyondImage;  // by socket: blocks the scheme wrote besides
     std::map<uint32_t, std::vector<uint32_t>> m_moduleBad;  // by socket: the blocks the module found bad
     // What the scheme's translation reported when the runner asked it.
