@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ShortImageJob.h"
 #include "tests/support/TempFolder.h"
 #include "tools/runner/Cli.h"
 
@@ -17,9 +18,9 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr uint32_t kPages = 64;
-constexpr uint32_t kMainBytes = 2048;
-constexpr uint32_t kPageBytes = 2112;
+using shortimage::kMainBytes;
+using shortimage::kPageBytes;
+using shortimage::kPages;
 constexpr size_t kBlockBytes = size_t{kPages} * kPageBytes;
 constexpr uint32_t kImageBlocks = 4;
 
@@ -32,12 +33,7 @@ std::string FileText(const fs::path& file)
 // Main areas of the image's blocks, each page's bytes its own.
 std::string MainImage()
 {
-    std::string image;
-    for (uint32_t b = 0; b < kImageBlocks; ++b)
-        for (uint32_t p = 0; p < kPages; ++p)
-            for (uint32_t i = 0; i < kMainBytes; ++i)
-                image += static_cast<char>((b * 37 + p * 11 + i * 3 + 1) % 251);
-    return image;
+    return shortimage::MainImage(kImageBlocks);
 }
 
 struct Expected {
