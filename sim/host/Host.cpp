@@ -369,7 +369,8 @@ uint32_t Host::ImageBufGet(uint32_t offset, unsigned char** dest, uint32_t lengt
         return 0;
     if (!dest || !*dest)
         throw HostFault("ImageBufGet without a destination buffer");
-    const uint32_t fromFile = offset < m_image.size() ? static_cast<uint32_t>(std::min<uint64_t>(count, m_image.size() - offset)) : 0;
+    const uint32_t fromFile =
+        offset < m_image.size() ? static_cast<uint32_t>(std::min<uint64_t>(count, m_image.size() - offset)) : 0;
     if (fromFile)
         std::memcpy(*dest, m_image.data() + offset, fromFile);
     std::memset(*dest + fromFile, 0xFF, count - fromFile);

@@ -405,9 +405,16 @@ void NandPart::PowerCycle()
     m_busyUntil = 0;
 }
 
-void NandPart::ApplyFactoryMarks(uint32_t block)
+void NandPart::FactoryMarkApply(uint8_t* page) const
 {
     const uint32_t byte = m_geo.mainBytes + m_geo.markOffset * (m_wide ? 2 : 1);
+    page[byte] = 0x00;
+    if (m_wide)
+        page[byte + 1] = 0x00;
+}
+
+void NandPart::ApplyFactoryMarks(uint32_t block)
+{
     for (uint32_t p = 0; p < m_geo.markPages && p < m_geo.pagesPerBlock; ++p) {
         const uint32_t row = block * m_geo.pagesPerBlock + p;
         Page& page = PageAt(row);
@@ -416,9 +423,7 @@ void NandPart::ApplyFactoryMarks(uint32_t block)
             std::memset(page.get(), 0xFF, m_pageBytes);
             ++m_storedPages;
         }
-        page[byte] = 0x00;
-        if (m_wide)
-            page[byte + 1] = 0x00;
+        FactoryMarkApply(page.get());
     }
 }
 
@@ -435,6 +440,11 @@ std::vector<uint32_t> NandPart::FactoryBadBlocks() const
     return {m_factoryBad.begin(), m_factoryBad.end()};
 }
 
+bool NandPart::FactoryBad(uint32_t block) const
+{
+    return m_factoryBad.count(block) != 0;
+}
+
 bool NandPart::PageErased(uint32_t block, uint32_t page) const
 {
     return !m_pages[block * m_geo.pagesPerBlock + page];
@@ -443,12 +453,8 @@ bool NandPart::PageErased(uint32_t block, uint32_t page) const
 bool NandPart::BlockBlank(uint32_t block) const
 {
     std::vector<uint8_t> marked(m_pageBytes, 0xFF);
-    if (m_factoryBad.count(block)) {
-        const uint32_t byte = m_geo.mainBytes + m_geo.markOffset * (m_wide ? 2 : 1);
-        marked[byte] = 0x00;
-        if (m_wide)
-            marked[byte + 1] = 0x00;
-    }
+    if (FactoryBad(block))
+        FactoryMarkApply(marked.data());
     for (uint32_t p = 0; p < m_geo.pagesPerBlock; ++p) {
         const Page& stored = m_pages[block * m_geo.pagesPerBlock + p];
         if (stored && (p >= m_geo.markPages || !std::equal(marked.begin(), marked.end(), stored.get())))

@@ -146,6 +146,7 @@ public:
     // Contents.
     void MarkFactoryBad(uint32_t block);
     std::vector<uint32_t> FactoryBadBlocks() const;
+    bool FactoryBad(uint32_t block) const;
     bool PageErased(uint32_t block, uint32_t page) const;
     // Whether the block holds nothing but erased bytes and, on a factory-bad
     // block, its factory marks.
@@ -193,6 +194,8 @@ private:
     void Program();
     void Erase();
     void ApplyFactoryMarks(uint32_t block);
+    // Clears the factory mark's bytes in a page's buffer.
+    void FactoryMarkApply(uint8_t* page) const;
     Page& PageAt(uint32_t row) { return m_pages[row]; }
     void StorePage(uint32_t row, const uint8_t* data, bool andSemantics);
     void FreePage(uint32_t row);

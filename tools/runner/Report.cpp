@@ -47,11 +47,6 @@ const char* WordsPreSwappedLine(const std::string& device)
     return "  host flag 8 set: 16-bit words of the image are pre-swapped\n";
 }
 
-std::string Range(uint32_t first, uint32_t count)
-{
-    return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
-}
-
 const char* MatchName(BlockPlace::Match match)
 {
     switch (match) {
@@ -114,6 +109,11 @@ std::string List(const std::vector<uint32_t>& values)
 }
 
 } // namespace
+
+std::string Range(uint32_t first, uint32_t count)
+{
+    return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
+}
 
 bool Report::AllPassed() const
 {

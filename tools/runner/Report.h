@@ -129,6 +129,10 @@ struct Report {
     int ExitStatus() const { return refused ? 2 : AllPassed() ? 0 : 1; }
 };
 
+// Blocks `first` to `first + count - 1` as the report writes them: "7" or
+// "7-9".
+std::string Range(uint32_t first, uint32_t count);
+
 // Runs of image blocks alike placed, from the place of each image block.
 std::vector<Placement> PlacementRuns(const std::vector<BlockPlace>& places);
 

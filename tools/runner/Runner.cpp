@@ -89,11 +89,6 @@ std::string ErrorText(const sim::ErrorRecord& e)
            (text.empty() ? "" : ": " + text);
 }
 
-std::string Range(uint32_t first, uint32_t count)
-{
-    return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
-}
-
 std::string BlockRange(uint32_t first, uint32_t count)
 {
     return (count == 1 ? "image block " : "image blocks ") + Range(first, count);
@@ -605,10 +600,14 @@ private:
         return programmed;
     }
 
+    static bool Erased(const uint8_t* bytes, size_t count)
+    {
+        return std::all_of(bytes, bytes + count, [](uint8_t b) { return b == 0xFF; });
+    }
+
     bool ImageBlockBlank(uint32_t block) const
     {
-        const auto first = Image().begin() + static_cast<long>(size_t{block} * BlockBytes());
-        return std::all_of(first, first + BlockBytes(), [](uint8_t b) { return b == 0xFF; });
+        return Erased(Image().data() + size_t{block} * BlockBytes(), BlockBytes());
     }
 
     bool DeviceBlockHolds(const sim::NandPart& part, uint32_t device, uint32_t block) const
@@ -693,13 +692,12 @@ private:
     bool DataMovedOut(uint32_t socket, uint32_t device, uint32_t block)
     {
         const sim::NandPart& part = Part(socket);
-        if (IsFactoryBad(part, device) || !AnyPageProgrammed(part, device))
+        if (part.FactoryBad(device) || !AnyPageProgrammed(part, device))
             return false;
         const uint32_t pageBytes = m_geometry.PageBytes();
         for (uint32_t page = 0; page < m_geometry.pagesPerBlock; ++page) {
             const uint8_t* expected = Image().data() + (size_t{block} * m_geometry.pagesPerBlock + page) * pageBytes;
-            const bool blank = std::all_of(expected, expected + pageBytes, [](uint8_t b) { return b == 0xFF; });
-            if (!blank && !PartHoldsPage(socket, expected))
+            if (!Erased(expected, pageBytes) && !PartHoldsPage(socket, expected))
                 return false;
         }
         return true;
@@ -727,7 +725,7 @@ private:
         const uint32_t bytes = m_geometry.PageBytes();
         auto [index, fresh] = m_pageIndex.try_emplace(socket);
         for (uint32_t device = 0; fresh && device < m_geometry.blocks; ++device) {
-            if (IsFactoryBad(part, device))
+            if (part.FactoryBad(device))
                 continue;
             for (uint32_t page = 0; page < pages; ++page)
                 if (!part.PageErased(device, page))
@@ -740,12 +738,6 @@ private:
         });
     }
 
-    static bool IsFactoryBad(const sim::NandPart& part, uint32_t device)
-    {
-        const std::vector<uint32_t> bad = part.FactoryBadBlocks();
-        return std::binary_search(bad.begin(), bad.end(), device);
-    }
-
     // The faults of one socket's placement, in runs of image blocks.
     class BlockFaults {
     public:
@@ -753,7 +745,7 @@ private:
         {
             if (device && part.BlockBlank(*device) && place.match != BlockPlace::Differs)
                 Add(Kind::Erased, block, *device, "");
-            else if (device && IsFactoryBad(part, *device))
+            else if (device && part.FactoryBad(*device))
                 Add(Kind::FactoryBad, block, *device, "");
             else if (place.match == BlockPlace::NotProgrammed && place.reason != kNotSelected)
                 Add(Kind::NotProgrammed, block, BlockPlace::kNone, place.reason);
